@@ -1,0 +1,94 @@
+#include "platform/engine/Director.h"
+
+#include <algorithm>
+
+#include "platform/engine/Action.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Scheduler.h"
+
+namespace zge {
+
+void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
+  m_design = Size(w, h);
+  m_policy = policy;
+  m_scaleX = w > 0 ? m_frame.width / w : 1;
+  m_scaleY = h > 0 ? m_frame.height / h : 1;
+  if (policy == ResolutionPolicy::ShowAll) m_scaleX = m_scaleY = std::min(m_scaleX, m_scaleY);
+  if (policy == ResolutionPolicy::NoBorder) m_scaleX = m_scaleY = std::max(m_scaleX, m_scaleY);
+}
+
+Vec2 GLView::frameToDesign(float x, float yDown) const {
+  return Vec2(x / m_scaleX, (m_frame.height - yDown) / m_scaleY);
+}
+
+Director* Director::getInstance() {
+  static Director* d = new Director();
+  return d;
+}
+
+Director::Director() : m_scheduler(new Scheduler()), m_actionManager(new ActionManager()) {}
+
+void Director::setOpenGLView(std::unique_ptr<GLView> view) { m_view = std::move(view); }
+
+Size Director::getWinSize() const { return m_view ? m_view->getDesignResolutionSize() : Size(1136, 640); }
+
+// The first scene, like every later one, takes over at the end of the frame.
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene || scene == m_next) return;
+  scene->retain();
+  if (m_next) m_next->release();
+  m_next = scene;
+}
+
+void Director::setNextScene() {
+  Scene* next = m_next;
+  m_next = nullptr;
+  Scene* old = m_running;
+  if (old) {
+    old->onExitTransitionDidStart();
+    old->onExit();
+    old->cleanup();
+  }
+  m_running = next;  // keeps the reference taken by replaceScene
+  if (old) old->release();
+  m_running->onEnter();
+  m_running->onEnterTransitionDidFinish();
+}
+
+void Director::mainLoop(double dt) {
+  m_javaQueue.drain();
+  m_httpQueue.drain();
+  if (m_animating && !m_endRequested) {
+    ++m_frames;
+    float fdt = static_cast<float>(dt);
+    if (!m_paused) {
+      m_actionManager->update(fdt);
+      m_scheduler->update(fdt);
+    }
+    if (m_next) setNextScene();
+    if (m_drawHook && m_running) m_drawHook(m_running);
+  }
+  AutoreleasePool::instance().drain();
+}
+
+Application* Application::s_instance = nullptr;
+Application::Application() { s_instance = this; }
+Application::~Application() {
+  if (s_instance == this) s_instance = nullptr;
+}
+Application* Application::getInstance() { return s_instance; }
+int Application::run() { return applicationDidFinishLaunching() ? 0 : 1; }
+
+namespace {
+int g_glReloads = 0;
+}
+void GLResources::reinitDrawPrimitives() {}
+void GLResources::invalidateStateCache() {}
+void GLResources::reloadDefaultShaders() {}
+void GLResources::reloadAllTextures() { ++g_glReloads; }
+int GLResources::reloadCount() { return g_glReloads; }
+
+}  // namespace zge

@@ -1,0 +1,59 @@
+// The engine's HTTP client: GET requests whose replies are delivered on the engine thread
+// (at the start of a frame, with the other queued calls).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zge {
+
+struct HttpResponse {
+  bool succeed = false;  // transfer finished with a 2xx status
+  long status = 0;       // HTTP status, 0 when no reply came
+  std::string body;
+  std::string url;
+  std::string tag;
+  std::string error;  // why it failed, when it did
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+struct HttpRequest {
+  std::string url;
+  std::string tag;
+  HttpCallback callback;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // The client in use; the real one unless a test installed another.
+  static HttpClient* getInstance();
+  static void install(std::unique_ptr<HttpClient> client);
+  virtual void send(HttpRequest request) = 0;
+  void get(const std::string& url, const std::string& tag, HttpCallback callback) {
+    send(HttpRequest{url, tag, std::move(callback)});
+  }
+  void setTimeoutSeconds(double s) { m_timeout = s; }
+  double getTimeoutSeconds() const { return m_timeout; }
+
+ protected:
+  double m_timeout = 30;
+};
+
+// Keeps every request until a test answers it (delivered on the engine thread like real replies).
+class RecordingHttpClient : public HttpClient {
+ public:
+  void send(HttpRequest request) override { m_pending.push_back(std::move(request)); }
+  std::vector<HttpRequest>& pending() { return m_pending; }
+  std::vector<std::string> urls() const;
+  // Answers the oldest request whose URL contains the text; false when none matches.
+  bool respond(const std::string& urlContains, long status, const std::string& body);
+  bool fail(const std::string& urlContains, const std::string& error);
+
+ private:
+  std::vector<HttpRequest> m_pending;
+};
+
+}  // namespace zge

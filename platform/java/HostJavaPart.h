@@ -1,0 +1,95 @@
+// The in-process Java part for tests and the desktop program: answers from a configuration
+// file (JSON) and records every call.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/java/JavaPart.h"
+
+namespace zjava {
+
+struct JavaCall {
+  std::string name;
+  std::vector<std::string> args;
+  std::string joined() const;  // "name(a,b,...)"
+};
+
+class HostJavaPart : public IJavaPart {
+ public:
+  HostJavaPart();
+  // Keys: "iconPath", "emei", "vision", "isIpad", "yunYingShang", "isUpdateVision", "startOtherApp",
+  // "isEndUpdateIcon", "missing" (array of method names to treat as absent), "stringConfig" and
+  // "intConfig" (objects by key).
+  bool loadConfig(const std::string& path);
+  void loadConfigText(const std::string& json);
+
+  void setStringConfig(const std::string& key, const std::string& v) { m_strings[key] = v; }
+  void setIntConfig(const std::string& key, int v) { m_ints[key] = v; }
+  void setIconPath(const std::string& p) { m_iconPath = p; }
+  void setEMEI(const std::string& v) { m_emei = v; }
+  void setVision(const std::string& v) { m_vision = v; }
+  void setIpad(bool v) { m_ipad = v; }
+  void setYunYingShang(int v) { m_yys = v; }
+  void setStartOtherAppResult(int v) { m_startOther = v; }
+  void setMissing(const std::string& method) { m_missing.push_back(method); }
+
+  const std::vector<JavaCall>& calls() const { return m_calls; }
+  void clearCalls() { m_calls.clear(); }
+  int countCalls(const std::string& name) const;
+  const JavaCall* lastCall(const std::string& name) const;
+
+  void startSDKPay(int order, int userId, int amount, const std::string& account, int score) override;
+  void startSDKLogin() override;
+  void startWXLogin() override;
+  std::string getStringConfig(const std::string& key) override;
+  int getIntConfig(const std::string& key) override;
+  void showFuChuang() override;
+  void closeFuChuang() override;
+  void systemKeyBack() override;
+  void switchSDKAccount() override;
+  void checkChengNian(int value) override;
+  void sendUserInfo(const std::string& account, const std::string& nickname) override;
+  int startOtherApp(const std::string& className, const std::string& account, const std::string& password) override;
+  int isUpdateVision(const std::string& version) override;
+  void downLoadApp(const std::string& version, const std::string& url) override;
+  void updateIcon(int iconVersion, int gameId, const std::string& url) override;
+  int isEndUpdateIcon() override;
+  void downLoadOtherApp(const std::string& url) override;
+  std::string getDownloadSize(const std::string& url) override;
+  void openHttpWeb(const std::string& url) override;
+  void recharge(int payKind, int gameKind, int userId, float amount, const std::string& product) override;
+  void UMFeedBack() override;
+  void onUMengUpdateCreat() override;
+  std::string getIconPath() override;
+  std::string getEMEI() override;
+  std::string getVision() override;
+  int getYunYingShang() override;
+  int isWithType(const std::string& text, int type) override;
+  void yiDongSMSResultOK(int ok) override;
+  bool isIpad() override;
+  void weiXinShare(int kind, const std::string& title, const std::string& text, const std::string& link,
+                   const std::string& icon) override;
+  bool hasMethod(const std::string& name) override;
+
+ private:
+  bool record(const std::string& name, std::vector<std::string> args);
+
+  std::vector<JavaCall> m_calls;
+  std::map<std::string, std::string> m_strings;
+  std::map<std::string, int> m_ints;
+  std::vector<std::string> m_missing;
+  std::string m_iconPath;
+  std::string m_emei = "860000000000001";
+  std::string m_vision = "1.0.0";
+  bool m_ipad = false;
+  int m_yys = 0;
+  int m_updateVision = 0;
+  int m_startOther = 0;
+  int m_endUpdateIcon = 1;
+};
+
+// The host installed by default, or null when another Java part is installed.
+HostJavaPart* hostJavaPart();
+
+}  // namespace zjava

@@ -1,0 +1,47 @@
+#include "support/Fixture.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/Startup.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Storage.h"
+#include "platform/engine/TestKit.h"
+#include "platform/java/JavaPart.h"
+
+namespace zvtest {
+
+std::string makeTempDir(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  char* made = mkdtemp(tmpl.data());
+  return made ? std::string(made) + "/" : std::string();
+}
+
+void ZvTest::SetUp() {
+  zge::Log::setCapture(true);
+  zge::VirtualTime::install();
+  m_storage = makeTempDir("zvtest");
+  auto host = std::make_unique<zjava::HostJavaPart>();
+  m_host = host.get();
+  m_host->setIconPath(m_storage);
+  zjava::JavaPart::install(std::move(host));
+}
+
+void ZvTest::TearDown() {
+  if (!m_storage.empty()) {
+    std::string cmd = "rm -rf '" + m_storage + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+  }
+}
+
+void ZvTest::startClient(bool ipad) {
+  m_host->setIpad(ipad);
+  zvRendererInit(1136, 640);
+}
+
+void ZvTest::stepFrames(int n) { zge::VirtualTime::stepFrames(n); }
+void ZvTest::advance(double seconds) { zge::VirtualTime::advance(seconds); }
+
+}  // namespace zvtest

@@ -1,0 +1,32 @@
+// A fresh world for each test: its own storage folder, the virtual clock, the host Java part.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/java/HostJavaPart.h"
+
+namespace zvtest {
+
+class ZvTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the client as the Java part would: the renderer's first init at 1136 x 640.
+  void startClient(bool ipad = false);
+  void stepFrames(int n);
+  void advance(double seconds);
+
+  zjava::HostJavaPart* host() const { return m_host; }
+  const std::string& storage() const { return m_storage; }
+
+ private:
+  zjava::HostJavaPart* m_host = nullptr;
+  std::string m_storage;
+};
+
+// A new empty folder under the system's temporary folder, ending with '/'.
+std::string makeTempDir(const std::string& prefix);
+
+}  // namespace zvtest
