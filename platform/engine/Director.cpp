@@ -75,7 +75,10 @@ void Director::mainLoop(double dt) {
 }
 
 Application* Application::s_instance = nullptr;
-Application::Application() { s_instance = this; }
+// The first application object is the application.
+Application::Application() {
+  if (!s_instance) s_instance = this;
+}
 Application::~Application() {
   if (s_instance == this) s_instance = nullptr;
 }

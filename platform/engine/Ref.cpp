@@ -20,9 +20,10 @@ Ref* Ref::autorelease() {
   return this;
 }
 
+// Never destroyed, like the director: objects still pending at exit stay reachable.
 AutoreleasePool& AutoreleasePool::instance() {
-  static AutoreleasePool pool;
-  return pool;
+  static AutoreleasePool* pool = new AutoreleasePool();
+  return *pool;
 }
 
 void AutoreleasePool::drain() {
