@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libjsoncpp-dev libtinyxml2-dev libssl-dev libcurl4-openssl-dev libasio-dev
+  libjsoncpp-dev libtinyxml2-dev libssl-dev libcurl4-openssl-dev libasio-dev libsqlite3-dev
   openjdk-17-jdk-headless
   libcairo2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri fonts-noto-cjk fontconfig
 )

@@ -66,6 +66,11 @@ CallFunc::~CallFunc() {
   if (m_selectorTarget) m_selectorTarget->release();
 }
 
+void CallFunc::startWithTarget(Node* target) {
+  ActionInstant::startWithTarget(target);
+  m_done = false;
+}
+
 void CallFunc::update(float t) {
   (void)t;
   if (m_done) return;
@@ -109,6 +114,11 @@ CallFuncN::~CallFuncN() {
   if (m_selectorTarget) m_selectorTarget->release();
 }
 
+void CallFuncN::startWithTarget(Node* target) {
+  ActionInstant::startWithTarget(target);
+  m_done = false;
+}
+
 void CallFuncN::update(float t) {
   (void)t;
   if (m_done) return;
@@ -137,6 +147,16 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
   s->initWithDuration(total);
   s->autorelease();
   return s;
+}
+
+FiniteTimeAction* Sequence::reverse() const {
+  std::vector<FiniteTimeAction*> rev;
+  for (auto it = m_actions.rbegin(); it != m_actions.rend(); ++it) {
+    FiniteTimeAction* r = (*it)->reverse();
+    if (!r) return nullptr;
+    rev.push_back(r);
+  }
+  return create(rev);
 }
 
 Sequence::~Sequence() {

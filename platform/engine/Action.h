@@ -39,6 +39,8 @@ class FiniteTimeAction : public Action {
  public:
   float getDuration() const { return m_duration; }
   void setDuration(float d) { m_duration = d; }
+  // The action run backwards (autoreleased), or null for one that has no reverse.
+  virtual FiniteTimeAction* reverse() const { return nullptr; }
 
  protected:
   float m_duration = 0;
@@ -66,6 +68,7 @@ class ActionInstant : public FiniteTimeAction {
 class DelayTime : public ActionInterval {
  public:
   static DelayTime* create(float duration);
+  FiniteTimeAction* reverse() const override { return create(m_duration); }
 };
 
 // Calls a function, or a member of a target that it retains while pending.
@@ -74,6 +77,8 @@ class CallFunc : public ActionInstant {
   static CallFunc* create(std::function<void()> fn);
   static CallFunc* create(Ref* target, SEL_CallFunc selector);
   ~CallFunc() override;
+  // Each run (also each repetition) calls once.
+  void startWithTarget(Node* target) override;
   void update(float t) override;
 
  private:
@@ -90,6 +95,7 @@ class CallFuncN : public ActionInstant {
   static CallFuncN* create(Ref* target, SEL_CallFuncN selector);
   static CallFuncN* create(Ref* target, SEL_CallFuncND selector, void* data);
   ~CallFuncN() override;
+  void startWithTarget(Node* target) override;
   void update(float t) override;
 
  private:
@@ -109,6 +115,7 @@ class Sequence : public ActionInterval {
     return create(std::vector<FiniteTimeAction*>{first, rest...});
   }
   ~Sequence() override;
+  FiniteTimeAction* reverse() const override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;

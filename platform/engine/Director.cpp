@@ -6,6 +6,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/engine/Transition.h"
 
 namespace zge {
 
@@ -27,7 +28,45 @@ Director* Director::getInstance() {
   return d;
 }
 
-Director::Director() : m_scheduler(new Scheduler()), m_actionManager(new ActionManager()) {}
+Director::Director()
+    : m_scheduler(new Scheduler()),
+      m_actionManager(new ActionManager()),
+      m_touchDispatcher(new TouchDispatcher()),
+      m_keypadDispatcher(new KeypadDispatcher()) {}
+
+void Director::queueTouch(TouchPhase phase, int id, float x, float yDown) {
+  m_javaQueue.post([this, phase, id, x, yDown] {
+    Vec2 p = m_view ? m_view->frameToDesign(x, yDown) : Vec2(x, getWinSize().height - yDown);
+    handleTouch(phase, id, p);
+  });
+}
+
+void Director::queueKey(KeypadMSG msg) {
+  m_javaQueue.post([this, msg] { handleKey(msg); });
+}
+
+void Director::handleTouch(TouchPhase phase, int id, const Vec2& p) {
+  if (phase == TouchPhase::Began) {
+    if (m_touch) return;
+    m_touch = new Touch();
+    m_touch->setTouchInfo(id, p);
+    m_touchDispatcher->touchBegan(m_touch);
+    return;
+  }
+  if (!m_touch || m_touch->getID() != id) return;
+  m_touch->setTouchInfo(id, p);
+  if (phase == TouchPhase::Moved) {
+    m_touchDispatcher->touchMoved(m_touch);
+    return;
+  }
+  Touch* t = m_touch;
+  m_touch = nullptr;
+  if (phase == TouchPhase::Ended)
+    m_touchDispatcher->touchEnded(t);
+  else
+    m_touchDispatcher->touchCancelled(t);
+  t->release();
+}
 
 void Director::setOpenGLView(std::unique_ptr<GLView> view) { m_view = std::move(view); }
 
@@ -47,6 +86,29 @@ void Director::setNextScene() {
   Scene* next = m_next;
   m_next = nullptr;
   Scene* old = m_running;
+  auto* oldTransition = dynamic_cast<TransitionScene*>(old);
+  if (oldTransition && next == oldTransition->getInScene()) {
+    // The transition is over: the outgoing scene leaves, the incoming one already entered.
+    oldTransition->finishOut();
+    m_running = next;
+    oldTransition->onExit();
+    oldTransition->cleanup();
+    oldTransition->release();
+    next->onEnterTransitionDidFinish();
+    return;
+  }
+  if (oldTransition) oldTransition->abandon();  // replaced before it ended
+  if (auto* t = dynamic_cast<TransitionScene*>(next)) {
+    // The outgoing scene keeps running under the transition, which takes the reference.
+    m_running = next;
+    t->start(oldTransition ? nullptr : old);
+    if (oldTransition) {
+      oldTransition->onExit();
+      oldTransition->cleanup();
+      oldTransition->release();
+    }
+    return;
+  }
   if (old) {
     old->onExitTransitionDidStart();
     old->onExit();
@@ -69,7 +131,10 @@ void Director::mainLoop(double dt) {
       m_scheduler->update(fdt);
     }
     if (m_next) setNextScene();
-    if (m_drawHook && m_running) m_drawHook(m_running);
+    if (m_running) {
+      m_running->visit();
+      if (m_drawHook) m_drawHook(m_running);
+    }
   }
   AutoreleasePool::instance().drain();
 }

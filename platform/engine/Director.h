@@ -11,6 +11,7 @@
 
 #include "platform/engine/CallQueue.h"
 #include "platform/engine/Geometry.h"
+#include "platform/engine/Touch.h"
 
 namespace zge {
 
@@ -72,6 +73,18 @@ class Director {
   Scheduler* getScheduler() const { return m_scheduler.get(); }
   ActionManager* getActionManager() const { return m_actionManager.get(); }
 
+  TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher.get(); }
+  KeypadDispatcher* getKeypadDispatcher() const { return m_keypadDispatcher.get(); }
+  // Input from outside the engine (the Java part's natives, the desktop window), safe from any
+  // thread: queued with the Java calls and delivered at the start of the next frame. Frame
+  // (screen) coordinates, y down.
+  void queueTouch(TouchPhase phase, int id, float x, float yDown);
+  void queueKey(KeypadMSG msg);
+  // Engine thread only: delivers now (the queue and the test helpers end here). One touch at a
+  // time: a began while another touch is down is ignored.
+  void handleTouch(TouchPhase phase, int id, const Vec2& designPoint);
+  void handleKey(KeypadMSG msg) { m_keypadDispatcher->dispatchKeypadMSG(msg); }
+
   CallQueue& javaQueue() { return m_javaQueue; }
   CallQueue& httpQueue() { return m_httpQueue; }
 
@@ -103,6 +116,9 @@ class Director {
   int m_glDefaults = 0;
   std::unique_ptr<Scheduler> m_scheduler;
   std::unique_ptr<ActionManager> m_actionManager;
+  std::unique_ptr<TouchDispatcher> m_touchDispatcher;
+  std::unique_ptr<KeypadDispatcher> m_keypadDispatcher;
+  Touch* m_touch = nullptr;  // the touch that is down, retained
   CallQueue m_javaQueue;
   CallQueue m_httpQueue;
   std::function<void(Scene*)> m_drawHook;

@@ -1,6 +1,7 @@
 // The engine's HTTP client: GET requests whose replies are delivered on the engine thread
 // (at the start of a frame, with the other queued calls).
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,27 @@ class RecordingHttpClient : public HttpClient {
 
  private:
   std::vector<HttpRequest> m_pending;
+};
+
+// The real client: libcurl transfers on one worker thread (several at once), http and https
+// only, each reply posted to the director's HTTP queue so it arrives on the engine thread at the
+// start of the next frame. A reply longer than the body limit fails. The destructor stops the
+// worker; transfers still running then are dropped without a reply.
+class CurlHttpClient : public HttpClient {
+ public:
+  CurlHttpClient();
+  ~CurlHttpClient() override;
+  void send(HttpRequest request) override;
+  void setMaxBodyBytes(size_t n) { m_maxBody = n; }
+  size_t getMaxBodyBytes() const { return m_maxBody; }
+  // Requests sent whose reply has not been posted yet.
+  int inFlight() const;
+
+  struct Worker;
+
+ private:
+  size_t m_maxBody = 8u << 20;
+  std::unique_ptr<Worker> m_worker;
 };
 
 }  // namespace zge

@@ -11,9 +11,8 @@ std::unique_ptr<HttpClient>& current() {
 }
 }  // namespace
 
-// Until the libcurl client lands, requests are kept and never answered.
 HttpClient* HttpClient::getInstance() {
-  if (!current()) current() = std::make_unique<RecordingHttpClient>();
+  if (!current()) current() = std::make_unique<CurlHttpClient>();
   return current().get();
 }
 

@@ -33,6 +33,13 @@ void Log::write(const std::string& line) {
   if (s.capture) s.lines.push_back(line);
 }
 
+void Log::write(const char* line) {
+  auto& s = state();
+  if (!line) line = "";
+  if (!s.quiet) std::fprintf(stderr, "%s\n", line);
+  if (s.capture) s.lines.emplace_back(line);
+}
+
 void Log::setCapture(bool on) { state().capture = on; }
 const std::vector<std::string>& Log::captured() { return state().lines; }
 void Log::clearCaptured() { state().lines.clear(); }

@@ -11,6 +11,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 class Log {
  public:
   static void write(const std::string& line);
+  // The same without building a string first (hot paths log through it without allocating).
+  static void write(const char* line);
   // Keeps every line in memory (tests).
   static void setCapture(bool on);
   static const std::vector<std::string>& captured();

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Action.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/GLProgram.h"
 #include "platform/engine/Scheduler.h"
 
 namespace zge {
@@ -33,6 +34,7 @@ Node::Node() : m_orderOfArrival(++g_arrival) {}
 
 Node::~Node() {
   if (m_userObject) m_userObject->release();
+  if (m_shaderProgram) m_shaderProgram->release();
   for (Node* c : m_children) {
     c->m_parent = nullptr;
     c->release();
@@ -192,6 +194,26 @@ void Node::setZOrder(int z) {
     m_zOrder = z;
 }
 
+void Node::visit() {
+  if (!m_visible) return;
+  const auto& children = getChildren();
+  // A copy: a draw may change the tree.
+  std::vector<Node*> list(children.begin(), children.end());
+  for (Node* c : list) c->retain();
+  size_t i = 0;
+  for (; i < list.size() && list[i]->getZOrder() < 0; ++i) list[i]->visit();
+  draw();
+  for (; i < list.size(); ++i) list[i]->visit();
+  for (Node* c : list) c->release();
+}
+
+void Node::setShaderProgram(GLProgram* p) {
+  if (p == m_shaderProgram) return;
+  if (p) p->retain();
+  if (m_shaderProgram) m_shaderProgram->release();
+  m_shaderProgram = p;
+}
+
 void Node::setUserObject(Ref* o) {
   if (o) o->retain();
   if (m_userObject) m_userObject->release();
@@ -290,12 +312,5 @@ Scene::Scene() {
   m_contentSize = Director::getInstance()->getWinSize();
 }
 
-Layer* Layer::create() { return createAndInit<Layer>(); }
-
-Layer::Layer() {
-  m_ignoreAnchor = true;
-  m_anchorPoint = Vec2(0.5f, 0.5f);
-  m_contentSize = Director::getInstance()->getWinSize();
-}
 
 }  // namespace zge

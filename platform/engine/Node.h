@@ -8,10 +8,12 @@
 #include "platform/engine/Geometry.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Selectors.h"
+#include "platform/engine/Touch.h"
 
 namespace zge {
 
 class Action;
+class GLProgram;
 class Scheduler;
 class ActionManager;
 
@@ -60,6 +62,17 @@ class Node : public Ref {
   float getSkewX() const { return m_skewX; }
   float getSkewY() const { return m_skewY; }
 
+  // Orbit camera of the node (degrees): set by the orbit-camera action. A zenith turn of 90
+  // shows the node edge-on, 180 from behind.
+  void setOrbit(float radius, float zenith, float azimuth) {
+    m_orbitRadius = radius;
+    m_orbitZenith = zenith;
+    m_orbitAzimuth = azimuth;
+  }
+  float getOrbitRadius() const { return m_orbitRadius; }
+  float getOrbitZenith() const { return m_orbitZenith; }
+  float getOrbitAzimuth() const { return m_orbitAzimuth; }
+
   AffineTransform nodeToParentTransform() const;
   AffineTransform nodeToWorldTransform() const;
   AffineTransform worldToNodeTransform() const;
@@ -83,6 +96,15 @@ class Node : public Ref {
   bool isCascadeColorEnabled() const { return m_cascadeColor; }
   virtual void updateDisplayedOpacity(uint8_t parentOpacity);
   virtual void updateDisplayedColor(const Color3B& parentColor);
+
+  // ---- drawing ----
+  // Step 5 of the frame visits the running scene: visible nodes, children below z 0 first, then
+  // the node's draw(), then the others. Headless draw() does nothing unless a kind overrides it.
+  virtual void visit();
+  virtual void draw() {}
+  // The node's program (retained; released when replaced or when the node goes).
+  void setShaderProgram(GLProgram* program);
+  GLProgram* getShaderProgram() const { return m_shaderProgram; }
 
   // ---- tree ----
   virtual void addChild(Node* child);
@@ -161,6 +183,7 @@ class Node : public Ref {
   float m_scaleX = 1, m_scaleY = 1;
   float m_rotationX = 0, m_rotationY = 0;
   float m_skewX = 0, m_skewY = 0;
+  float m_orbitRadius = 1, m_orbitZenith = 0, m_orbitAzimuth = 0;
   bool m_visible = true;
   uint8_t m_opacity = 255, m_displayedOpacity = 255;
   Color3B m_color, m_displayedColor;
@@ -170,6 +193,7 @@ class Node : public Ref {
   std::string m_name;
   void* m_userData = nullptr;
   Ref* m_userObject = nullptr;
+  GLProgram* m_shaderProgram = nullptr;
   uint64_t m_orderOfArrival = 0;
   Node* m_parent = nullptr;
   mutable std::vector<Node*> m_children;
@@ -184,11 +208,35 @@ class Scene : public Node {
   const char* kind() const override { return "Scene"; }
 };
 
-class Layer : public Node {
+enum class TouchMode { AllAtOnce, OneByOne };
+
+// A full-window node that can take touches (one targeted handler, swallowing, at its touch
+// priority) and keys. Registration happens on entering the scene (or at once when already
+// running) and is undone on leaving it.
+class Layer : public Node, public TouchDelegate, public KeypadDelegate {
  public:
   static Layer* create();
   Layer();
   const char* kind() const override { return "Layer"; }
+  void onEnter() override;
+  void onExit() override;
+
+  virtual void registerWithTouchDispatcher();
+  virtual void setTouchEnabled(bool enabled);
+  bool isTouchEnabled() const { return m_touchEnabled; }
+  void setTouchMode(TouchMode mode);
+  TouchMode getTouchMode() const { return m_touchMode; }
+  // Re-registers at the new priority when touch is enabled.
+  virtual void setTouchPriority(int priority);
+  int getTouchPriority() const { return m_touchPriority; }
+  virtual void setKeypadEnabled(bool enabled);
+  bool isKeypadEnabled() const { return m_keypadEnabled; }
+
+ protected:
+  bool m_touchEnabled = false;
+  bool m_keypadEnabled = false;
+  TouchMode m_touchMode = TouchMode::AllAtOnce;
+  int m_touchPriority = 0;
 };
 
 }  // namespace zge

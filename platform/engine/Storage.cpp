@@ -39,6 +39,14 @@ void FileUtils::setWritablePath(const std::string& path) {
   m_asked = true;
 }
 
+std::string FileUtils::defaultAssetRoot() {
+#ifdef ZGE_ASSET_ROOT
+  struct stat st;
+  if (::stat(ZGE_ASSET_ROOT, &st) == 0 && S_ISDIR(st.st_mode)) return ZGE_ASSET_ROOT;
+#endif
+  return "assets/";
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (!name.empty() && name[0] == '/') return name;
   return m_assetRoot + name;
@@ -145,7 +153,7 @@ void KeyValueFile::load() {
 
 std::string KeyValueFile::getString(const std::string& key, const std::string& def) {
   load();
-  const Json::Value& v = (*m_values)[key];
+  const Json::Value& v = static_cast<const Json::Value&>(*m_values)[key];  // const: no member is added
   if (v.isString()) return v.asString();
   if (v.isNumeric() || v.isBool()) return v.asString();
   return def;
@@ -153,7 +161,7 @@ std::string KeyValueFile::getString(const std::string& key, const std::string& d
 
 int KeyValueFile::getInt(const std::string& key, int def) {
   load();
-  const Json::Value& v = (*m_values)[key];
+  const Json::Value& v = static_cast<const Json::Value&>(*m_values)[key];  // const: no member is added
   if (v.isInt()) return v.asInt();
   if (v.isBool()) return v.asBool() ? 1 : 0;
   if (v.isDouble()) return static_cast<int>(v.asDouble());
@@ -163,7 +171,7 @@ int KeyValueFile::getInt(const std::string& key, int def) {
 
 bool KeyValueFile::getBool(const std::string& key, bool def) {
   load();
-  const Json::Value& v = (*m_values)[key];
+  const Json::Value& v = static_cast<const Json::Value&>(*m_values)[key];  // const: no member is added
   if (v.isBool()) return v.asBool();
   if (v.isNumeric()) return v.asDouble() != 0;
   if (v.isString()) return v.asString() == "true";
@@ -172,7 +180,7 @@ bool KeyValueFile::getBool(const std::string& key, bool def) {
 
 double KeyValueFile::getDouble(const std::string& key, double def) {
   load();
-  const Json::Value& v = (*m_values)[key];
+  const Json::Value& v = static_cast<const Json::Value&>(*m_values)[key];  // const: no member is added
   if (v.isNumeric()) return v.asDouble();
   if (v.isString()) return std::atof(v.asCString());
   return def;

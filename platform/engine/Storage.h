@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
+
 namespace Json {
 class Value;
 }
@@ -22,6 +23,8 @@ class FileUtils {
   void setAssetRoot(const std::string& path) { m_assetRoot = path; }
   const std::string& getAssetRoot() const { return m_assetRoot; }
   std::string fullPathForFilename(const std::string& name) const;
+  // The packaged assets of the source tree when it exists, else "assets/".
+  static std::string defaultAssetRoot();
 
   bool isFileExist(const std::string& path) const;
   bool isDirectoryExist(const std::string& path) const;
@@ -37,7 +40,7 @@ class FileUtils {
   std::string m_writable;
   bool m_asked = false;
   std::function<std::string()> m_provider;
-  std::string m_assetRoot = "assets/";
+  std::string m_assetRoot = defaultAssetRoot();
 };
 
 // A typed key-value file in the storage folder, written whole on every change.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace zjava {
@@ -19,6 +20,31 @@ std::string JavaCall::joined() const {
 }
 
 HostJavaPart::HostJavaPart() = default;
+
+namespace {
+std::mutex& dispatcherMutex() {
+  static std::mutex m;
+  return m;
+}
+HostJavaPart::NativeDispatcher& dispatcher() {
+  static HostJavaPart::NativeDispatcher d;
+  return d;
+}
+}  // namespace
+
+void HostJavaPart::setNativeDispatcher(NativeDispatcher d) {
+  std::lock_guard<std::mutex> lock(dispatcherMutex());
+  dispatcher() = std::move(d);
+}
+
+bool HostJavaPart::callNative(const std::string& name, const std::vector<std::string>& args) {
+  NativeDispatcher d;
+  {
+    std::lock_guard<std::mutex> lock(dispatcherMutex());
+    d = dispatcher();
+  }
+  return d ? d(name, args) : false;
+}
 
 bool HostJavaPart::loadConfig(const std::string& path) {
   std::ifstream in(path);

@@ -1,6 +1,7 @@
 // The in-process Java part for tests and the desktop program: answers from a configuration
 // file (JSON) and records every call.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct JavaCall {
 class HostJavaPart : public IJavaPart {
  public:
   HostJavaPart();
+  // The default host reads the file named by the environment variable ZV_JAVA_CONFIG.
   // Keys: "iconPath", "emei", "vision", "isIpad", "yunYingShang", "isUpdateVision", "startOtherApp",
   // "isEndUpdateIcon", "missing" (array of method names to treat as absent), "stringConfig" and
   // "intConfig" (objects by key).
@@ -33,6 +35,26 @@ class HostJavaPart : public IJavaPart {
   void setYunYingShang(int v) { m_yys = v; }
   void setStartOtherAppResult(int v) { m_startOther = v; }
   void setMissing(const std::string& method) { m_missing.push_back(method); }
+
+  // The Java part calling the system's natives back, as a real one would: by native name with
+  // text arguments ("sendSDKAccount", {"acc"}), handed to the engine thread in call order.
+  // False when the name is unknown or no dispatcher is installed. Callable from any thread.
+  using NativeDispatcher = std::function<bool(const std::string& name, const std::vector<std::string>& args)>;
+  static void setNativeDispatcher(NativeDispatcher dispatcher);
+  bool callNative(const std::string& name, const std::vector<std::string>& args = {});
+  // A finished SMS payment with its order code (helperCallBack).
+  bool paymentResult(const std::string& orderCode) { return callNative("helperCallBack", {orderCode}); }
+  // A finished SDK login (sendSDKAccount / sendMSDKAccount).
+  bool sdkAccount(const std::string& account) { return callNative("sendSDKAccount", {account}); }
+  bool msdkAccount(const std::string& account, const std::string& nickname, const std::string& city, int sex) {
+    return callNative("sendMSDKAccount", {account, nickname, city, std::to_string(sex)});
+  }
+  // A finished WeChat share (weiXinShareSuccess).
+  bool shareResult(int type, const std::string& text) {
+    return callNative("weiXinShareSuccess", {std::to_string(type), text});
+  }
+  // The payment page closed (rechargeComplete).
+  bool rechargeDone() { return callNative("rechargeComplete"); }
 
   const std::vector<JavaCall>& calls() const { return m_calls; }
   void clearCalls() { m_calls.clear(); }

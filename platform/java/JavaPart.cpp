@@ -1,5 +1,10 @@
 #include "platform/java/JavaPart.h"
 
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "platform/engine/Log.h"
 #include "platform/engine/Storage.h"
 #include "platform/java/HostJavaPart.h"
 
@@ -20,6 +25,9 @@ void useAsStorage(IJavaPart* part) {
 IJavaPart* JavaPart::get() {
   if (!current()) {
     auto host = std::make_unique<HostJavaPart>();
+    // The desktop program's answers, when it names a file.
+    if (const char* config = std::getenv("ZV_JAVA_CONFIG"))
+      if (*config && !host->loadConfig(config)) zge::log("java config %s not read", config);
     g_host = host.get();
     current() = std::move(host);
     useAsStorage(current().get());
@@ -36,6 +44,26 @@ void JavaPart::install(std::unique_ptr<IJavaPart> part) {
 HostJavaPart* hostJavaPart() {
   JavaPart::get();
   return g_host;
+}
+
+const char* getConstCharConfig(const char* key) {
+  static std::mutex mutex;
+  static std::set<std::string> texts;
+  std::string v = JavaPart::get()->getStringConfig(key ? key : "");
+  std::lock_guard<std::mutex> lock(mutex);
+  return texts.insert(v).first->c_str();
+}
+
+void switchSDKLogin() { JavaPart::get()->switchSDKAccount(); }
+
+void recharge(int payKind, int gameKind, int userId, float amount, const char* product) {
+  if (!(amount >= 1.0f)) amount = 1.0f;
+  IJavaPart* part = JavaPart::get();
+  if (part->hasMethod("recharge")) {
+    part->recharge(payKind, gameKind, userId, amount, product ? product : "");
+    zge::log("recharge: 调用成功");
+  }
+  zge::log("recharge-java finish,用户id：%d,金额：%f元", userId, amount);
 }
 
 }  // namespace zjava

@@ -51,4 +51,11 @@ class JavaPart {
   static void install(std::unique_ptr<IJavaPart> part);
 };
 
+// Wrappers under the names the system's code uses, with the behaviour the system relies on.
+// The packaged configuration text for a key; the text stays valid for the rest of the run.
+const char* getConstCharConfig(const char* key);
+void switchSDKLogin();
+// Starts a payment; the amount is raised to at least 1 yuan.
+void recharge(int payKind, int gameKind, int userId, float amount, const char* product);
+
 }  // namespace zjava

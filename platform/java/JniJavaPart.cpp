@@ -73,11 +73,17 @@ struct Call {
   }
   explicit operator bool() const { return mid != nullptr; }
   jstring str(const std::string& s) {
-    jstring j = env->NewStringUTF(s.c_str());
+    jstring j = JniHelper::newString(env, s);
     locals.push_back(j);
     return j;
   }
   std::string result(jobject o) {
+    // A method that threw answers nothing (and no JNI call may come before the check).
+    if (env->ExceptionCheck()) {
+      env->ExceptionClear();
+      if (o) env->DeleteLocalRef(o);
+      return {};
+    }
     std::string s = JniHelper::toUtf8(env, static_cast<jstring>(o));
     if (o) env->DeleteLocalRef(o);
     return s;
@@ -117,12 +123,88 @@ jclass JniHelper::helperClass() {
   return g_class;
 }
 
+// Java's own "UTF" is modified UTF-8 (surrogate pairs as two 3-byte sequences, NUL as two
+// bytes), so texts cross as UTF-16 and are converted here.
 std::string JniHelper::toUtf8(JNIEnv* env, jstring s) {
   if (!env || !s) return {};
-  const char* chars = env->GetStringUTFChars(s, nullptr);
+  jsize n = env->GetStringLength(s);
+  const jchar* chars = env->GetStringChars(s, nullptr);
   if (!chars) return {};
-  std::string out(chars);
-  env->ReleaseStringUTFChars(s, chars);
+  std::string out = utf16ToUtf8(reinterpret_cast<const uint16_t*>(chars), static_cast<size_t>(n));
+  env->ReleaseStringChars(s, chars);
+  return out;
+}
+
+jstring JniHelper::newString(JNIEnv* env, const std::string& utf8) {
+  if (!env) return nullptr;
+  std::u16string u = utf8ToUtf16(utf8);
+  return env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
+}
+
+std::string JniHelper::utf16ToUtf8(const uint16_t* s, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    if (c == 0) break;  // the system's texts end at a NUL
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string JniHelper::utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size(), i = 0;
+  auto cont = [&](size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
+  while (i < n) {
+    unsigned char b = p[i];
+    uint32_t c = 0xFFFD;
+    size_t len = 1;
+    if (b < 0x80) {
+      c = b;
+    } else if (b >= 0xC2 && b < 0xE0 && cont(1)) {
+      c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+      len = 2;
+    } else if (b >= 0xE0 && b < 0xF0 && cont(1) && cont(2)) {
+      c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      len = 3;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    } else if (b >= 0xF0 && b < 0xF5 && cont(1) && cont(2) && cont(3)) {
+      c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+      len = 4;
+      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+    }
+    i += len;
+    if (c == 0) break;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
   return out;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 #include <jni.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/java/JavaPart.h"
@@ -17,7 +19,12 @@ class JniHelper {
   // Caches the helper class while a Java thread (the library's loader) is current.
   static bool cacheHelperClass(JNIEnv* env);
   static jclass helperClass();
+  // A Java string as UTF-8 (up to a NUL; lone surrogates become U+FFFD); empty for null.
   static std::string toUtf8(JNIEnv* env, jstring s);
+  // A new local Java string from UTF-8 (invalid bytes become U+FFFD).
+  static jstring newString(JNIEnv* env, const std::string& utf8);
+  static std::string utf16ToUtf8(const uint16_t* s, size_t n);
+  static std::u16string utf8ToUtf16(const std::string& s);
 };
 
 class JniJavaPart : public IJavaPart {

@@ -25,6 +25,14 @@ TEST_F(ZvTest, SettingsAreTypedAndSurviveAReload) {
   EXPECT_EQ(ud->filePath(), storage() + "settings.json");
 }
 
+TEST_F(ZvTest, ReadingAMissingKeyStoresNothing) {
+  auto* ud = zge::UserDefault::getInstance();
+  EXPECT_EQ(ud->getStringForKey("ZV_TUIGUANGYUAN", "x"), "x");
+  EXPECT_FALSE(ud->hasKey("ZV_TUIGUANGYUAN"));
+  ud->setIntegerForKey("other", 1);
+  EXPECT_EQ(readAll(ud->filePath()).find("ZV_TUIGUANGYUAN"), std::string::npos);
+}
+
 TEST_F(ZvTest, SecretsLiveOnlyInTheProtectedFile) {
   auto* ps = zge::ProtectedStore::getInstance();
   zge::UserDefault::getInstance()->setStringForKey("ZV_ACCOUNT", "player01");

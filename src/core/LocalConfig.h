@@ -1,0 +1,22 @@
+// The per-user JSON store: one JSON object of string members in the storage folder, keyed by
+// the user id in decimal followed by a slot number, read and written back whole.
+#pragma once
+#include <string>
+
+// Storage folder + "Config.hyrnp".
+std::string localConfigPath();
+// "%ld%d": user id, slot.
+std::string localConfigKey(long userId, int slot);
+
+// The whole file into text; false (text empty) when it is missing or cannot be read.
+bool readFileToBuffer(std::string& text, const std::string& path);
+
+// The member's string, or "" when the file is missing, empty or not a JSON object, or the
+// member is absent or not a string.
+std::string readLocalConfigValue(const std::string& key);
+// The decimal number at the start of the value (0 when there is none).
+int readLocalConfigInt(const std::string& key);
+// Sets the member and rewrites the whole file through a temporary file. A file that does not
+// parse is reported and left as it is. False when nothing was written.
+bool writeLocalConfigValue(const std::string& key, const std::string& text);
+bool writeLocalConfigInt(const std::string& key, int value);

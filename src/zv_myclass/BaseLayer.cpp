@@ -1,0 +1,1 @@
+#include "zv_myclass/BaseLayer.h"

@@ -1,0 +1,113 @@
+// The stand-in game server: game login, the room's users, seating with two bots, the game
+// status and scene, system messages and the start of a hand. Rules: StandinServers.h.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <thread>
+#include <mutex>
+#include <vector>
+
+#include "tools/standin/AccountStore.h"
+#include "tools/standin/PacketServer.h"
+#include "tools/standin/table/TableGame.h"
+
+namespace standin {
+
+using zvstandin::PacketServer;
+
+struct GameServerOptions {
+  uint16_t serverId = 1;
+  uint16_t port = 0;  // 0: a free port
+  uint32_t online = 0;
+  uint32_t maximum = 1000;
+  bool listening = true;  // false: listed, but refuses connections
+};
+
+// Switches the tests flip to inject faults.
+struct GameFaults {
+  std::atomic<bool> refuseLogin{false};       // 1/101 with code 6 and a text
+  std::atomic<bool> refuseSeat{false};        // 2/103 for 2/401
+  std::atomic<bool> reconnectMessage{false};  // 10/100 with the reconnect flag after seating
+  std::atomic<bool> dropAfterSeat{false};     // closes the connection after seating
+  std::atomic<bool> wrongCheckCode{false};    // the next packet goes out with a bad check code
+};
+
+constexpr uint16_t kGameKind = 370;
+constexpr uint32_t kBotIdBase = 900000;
+
+class GameServer {
+ public:
+  GameServer(AccountStore& accounts, const GameServerOptions& options, uint32_t keepAliveMs);
+  ~GameServer();
+  bool start();
+  void stop();
+  // The port it listens on (or, for a refusing server, the closed port it is listed with).
+  uint16_t port() const { return m_port; }
+  const GameServerOptions& options() const { return m_options; }
+  GameFaults& faults() { return m_faults; }
+  PacketServer& packets() { return m_server; }
+  // Users seated so far (tests).
+  uint32_t seatedCount() const { return m_seated; }
+  uint32_t handsStarted() const { return m_hands; }
+
+  // Main 100 from a seated client: handed to the table game of the user's table.
+  void onTableMessage(PacketServer::Connection& c, uint16_t sub, const std::vector<uint8_t>& body);
+  // Hands finished so far (tests).
+  uint32_t handsFinished() const { return m_finished; }
+
+ private:
+  struct Seat {
+    uint32_t userId = 0;
+    uint16_t table = 0xFFFF;
+    uint16_t chair = 0xFFFF;
+    uint8_t status = 1;
+    bool sceneAsked = false;
+    bool handStarted = false;
+    bool online = false;
+  };
+  void onPacket(PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& body);
+  void onDisconnect(PacketServer::Connection& c);
+  bool send(PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& body);
+  void bad(PacketServer::Connection& c, const char* what, uint16_t main, uint16_t sub, size_t size);
+  void gameLogin(PacketServer::Connection& c, const std::vector<uint8_t>& body);
+  void seat(PacketServer::Connection& c, Seat& s);
+  void sendScene(PacketServer::Connection& c, Seat& s);
+  void startHand(PacketServer::Connection& c, Seat& s);
+  std::vector<uint8_t> userRecord(uint32_t userId, const std::string& account, const std::string& nick, int32_t gold,
+                                  int32_t coupons, uint16_t face, uint8_t gender, uint16_t table, uint16_t chair,
+                                  uint8_t status) const;
+  std::vector<uint8_t> statusRecord(uint32_t userId, uint16_t table, uint16_t chair, uint8_t status) const;
+  void sendBots(PacketServer::Connection& c, const Seat& s, bool arriving);
+  // One hand of one user's table; guarded by m_tableMutex.
+  struct Table {
+    std::unique_ptr<TableGame> game;
+    uint64_t connection = 0;
+    uint16_t chair = 0;
+  };
+  // Sends what the table game queued for the client's chair; the bots' messages go nowhere.
+  void flushTable(uint32_t userId, Table& t);
+  void finishHand(uint32_t userId);
+  void tickLoop();
+
+  AccountStore& m_accounts;
+  GameServerOptions m_options;
+  uint32_t m_keepAliveMs;
+  GameFaults m_faults;
+  PacketServer m_server;
+  uint16_t m_port = 0;
+  std::mutex m_mutex;
+  std::map<uint64_t, uint32_t> m_connUser;  // connection id -> user id
+  std::map<uint32_t, Seat> m_seats;         // user id -> seat
+  uint16_t m_nextTable = 0;
+  std::atomic<uint32_t> m_seated{0};
+  std::atomic<uint32_t> m_hands{0};
+  std::atomic<uint32_t> m_finished{0};
+  std::mutex m_tableMutex;
+  std::map<uint32_t, Table> m_tables;  // user id -> the hand at that user's table
+  std::atomic<bool> m_ticking{false};
+  std::thread m_ticker;
+};
+
+}  // namespace standin

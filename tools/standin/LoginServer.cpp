@@ -1,0 +1,395 @@
+#include "tools/standin/LoginServer.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+
+#include "tools/standin/StandinWire.h"
+
+namespace standin {
+
+namespace {
+
+constexpr uint16_t kGameKind = 370;
+using Bytes = std::vector<uint8_t>;
+
+// The smallest body of each request the server understands.
+const std::map<uint32_t, size_t>& requestSizes() {
+  static const std::map<uint32_t, size_t> sizes = {
+      {(1u << 16) | 1, 76},    {(1u << 16) | 3, 172},   {(1u << 16) | 5, 64},    {(1u << 16) | 7, 4},
+      {(1u << 16) | 11, 192},  {(4u << 16) | 105, 272}, {(4u << 16) | 400, 76},  {(4u << 16) | 410, 68},
+      {(4u << 16) | 451, 76},  {(4u << 16) | 458, 8},   {(4u << 16) | 459, 4},   {(4u << 16) | 467, 12},
+      {(4u << 16) | 468, 12},  {(4u << 16) | 469, 8},   {(4u << 16) | 470, 16},
+  };
+  return sizes;
+}
+
+int32_t today() { return static_cast<int32_t>(std::time(nullptr) / 86400); }
+
+Bytes withText(Body b, const std::string& utf8) {
+  Bytes out = b.bytes();
+  std::string t = utf8ToGb(utf8);
+  out.insert(out.end(), t.begin(), t.end());
+  out.push_back(0);
+  return out;
+}
+
+}  // namespace
+
+LoginServer::LoginServer(AccountStore& accounts, const LoginRules& rules, uint32_t keepAliveMs)
+    : m_accounts(accounts), m_rules(rules) {
+  m_server.setKeepAliveInterval(std::chrono::milliseconds(keepAliveMs));
+  m_server.setHandler([this](Conn& c, uint16_t main, uint16_t sub, const Bytes& b) { onPacket(c, main, sub, b); });
+}
+
+LoginServer::~LoginServer() { stop(); }
+
+bool LoginServer::start(uint16_t port) {
+  if (!m_server.start(port)) {
+    std::fprintf(stderr, "standin: login server cannot listen on %u\n", port);
+    return false;
+  }
+  return true;
+}
+
+void LoginServer::stop() { m_server.stop(); }
+
+void LoginServer::bad(Conn& c, const char* what, uint16_t main, uint16_t sub, size_t size) {
+  std::fprintf(stderr, "standin login: %s %u/%u (%zu bytes), closing\n", what, main, sub, size);
+  c.close();
+}
+
+void LoginServer::refuse(Conn& c, uint32_t code, const std::string& utf8) {
+  Body b(4);
+  b.u32(0, code);
+  Bytes out = withText(b, utf8);
+  c.send(1, 101, out.data(), out.size());
+}
+
+void LoginServer::sendLogin(Conn& c, const Account& a) {
+  // 1/100: the fixed record, then the optional fields.
+  Body u(228);
+  u.u16(0, a.face).u8(2, a.gender).u32(4, a.userId).i32(12, a.gold).u32(36, a.lockedServer).u32(40, a.lockedKind);
+  u.i32(44, a.coupons).i32(48, 20);
+  auto field = [](const std::string& utf8) {
+    std::string g = utf8ToGb(utf8);
+    if (g.size() > 31) g.resize(31);
+    return g + '\0';
+  };
+  u.ext(3, field(a.account)).ext(11, field(a.nickname));
+  if (!a.location.empty()) u.ext(306, field(a.location));
+  if (!a.phone.empty()) u.ext(307, field(a.phone));
+  if (!a.email.empty()) u.ext(308, field(a.email));
+  if (!a.qq.empty()) u.ext(309, field(a.qq));
+  u.extEnd();
+  c.send(1, 100, u.data(), u.size());
+
+  // 2/103: the game servers.
+  Bytes list;
+  for (const ListedServer& s : m_list) {
+    Body e(68);
+    e.u16(2, kGameKind).u16(4, s.serverId).u16(8, s.port).u8(12, 127).u8(15, 1).u32(16, s.online).u32(20, s.maximum);
+    list.insert(list.end(), e.bytes().begin(), e.bytes().end());
+  }
+  c.send(2, 103, list.data(), list.size());
+
+  // 4/453: row 0 holds the thresholds; a second row for the level table.
+  Body row0(36);
+  for (int i = 0; i < 7; ++i) row0.i32(8 + 4 * i, m_rules.thresholds[i]);
+  c.send(4, 453, row0.data(), row0.size());
+  Body row1(36);
+  row1.u32(0, 1);
+  for (int i = 0; i < 7; ++i) row1.i32(8 + 4 * i, (i + 1) * 10);
+  c.send(4, 453, row1.data(), row1.size());
+
+  c.send(1, 102);
+}
+
+void LoginServer::login(Conn& c, const Bytes& body) {
+  Reader r(body);
+  const std::string account = gbToUtf8(r.text(8, 32));
+  const std::string digest = r.text(40, 33);
+  if (m_faults.refuseLogin) return refuse(c, 2, "服务器维护中");
+  Account a;
+  if (!m_accounts.findByAccount(account, a) || a.passwordMd5 != digest)
+    return refuse(c, 1, "账号或密码错误，请重新输入");
+  sendLogin(c, a);
+}
+
+void LoginServer::registerAccount(Conn& c, const Bytes& body) {
+  Reader r(body);
+  Account a;
+  a.face = r.u16(0);
+  a.gender = r.u8(2) == 2 ? 2 : 1;
+  a.account = gbToUtf8(r.text(40, 32));
+  a.passwordMd5 = r.text(72, 33);
+  if (a.account.size() < 2 || a.passwordMd5.size() != 32) return refuse(c, 3, "账号或密码不符合要求");
+  if (m_faults.refuseLogin) return refuse(c, 2, "服务器维护中");
+  a.nickname = a.account;
+  a.gold = m_rules.newAccountGold;
+  a.coupons = m_rules.registerCoupons;
+  a.location = "湖南省长沙市";
+  if (!m_accounts.create(a)) return refuse(c, 4, "该账号已被注册");
+  sendLogin(c, a);
+}
+
+void LoginServer::sdkLogin(Conn& c, const Bytes& body) {
+  Reader r(body);
+  const std::string account = r.text(4, 32);
+  const std::string password = r.text(36, 33);
+  if (account.empty()) return refuse(c, 3, "账号不能为空");
+  if (m_faults.refuseLogin) return refuse(c, 2, "服务器维护中");
+  const std::string digest = md5Hex(password);
+  Account a;
+  if (!m_accounts.findByAccount(account, a)) {
+    a.account = account;
+    a.nickname = account;
+    a.passwordMd5 = digest;
+    a.gold = m_rules.newAccountGold;
+    a.coupons = m_rules.registerCoupons;
+    if (!m_accounts.create(a)) return refuse(c, 4, "登录失败");
+  } else if (a.passwordMd5 != digest) {
+    return refuse(c, 1, "账号或密码错误，请重新输入");
+  }
+  sendLogin(c, a);
+}
+
+void LoginServer::findPassword(Conn& c, const Bytes& body) {
+  Reader r(body);
+  const std::string account = gbToUtf8(r.text(0, 32));
+  Body b(37);
+  Account a;
+  std::string message;
+  if (!m_accounts.findByAccount(account, a)) {
+    b.i32(0, 1);
+    message = "账号不存在";
+  } else {
+    static std::mt19937 rng(std::random_device{}());
+    const std::string fresh = std::to_string(100000 + rng() % 900000);
+    a.passwordMd5 = md5Hex(fresh);
+    m_accounts.update(a);
+    b.i32(0, 0).text(4, 33, fresh);
+    message = "密码已重置";
+  }
+  Bytes out = withText(b, message);
+  c.send(1, 105, out.data(), out.size());
+}
+
+void LoginServer::sendConfig(Conn& c) {
+  Body cfg(456);
+  cfg.i32(0, m_rules.registerReward).i32(4, m_rules.registerCoupons).i32(8, 10);
+  cfg.i32(140, 1000).u32(144, m_rules.featureWord).u32(148, 0x00050403);
+  cfg.i32(156, 100).i32(164, m_rules.bankruptcyLine).i32(168, m_rules.reliefPerDay).i32(172, m_rules.reliefGold);
+  cfg.i32(176, m_rules.goldPerCoupon).i32(180, m_rules.exchangeThreshold).i32(184, m_rules.exchangeCoupons);
+  cfg.i32(188, 0).gb(192, 128, "赠送金币需要对方账号");
+  c.send(1, 7, cfg.data(), cfg.size());
+
+  static const struct {
+    int32_t sort, money, gold, extraGold, extraCoupons;
+    const char* text;
+    const char* code;
+  } kOptions[] = {{1, 6, 60000, 6000, 0, "6元得6万金币", "A1"}, {2, 30, 300000, 60000, 10, "30元得30万金币", "A2"}};
+  for (const auto& o : kOptions) {
+    Body b(124);
+    b.i32(0, o.sort).i32(4, o.money).i32(8, o.gold).i32(12, o.extraGold).i32(16, o.extraCoupons);
+    b.gb(20, 100, o.text).raw(120, o.code, 2);
+    c.send(1, 460, b.data(), b.size());
+  }
+
+  static const struct {
+    uint32_t id;
+    const char* name;
+    int32_t state;
+  } kGames[] = {{370, "霜月令", 1}, {101, "斗地主", 1}};
+  for (const auto& g : kGames) {
+    Body b(540);
+    b.u32(0, g.id).gb(4, 20, g.name).gb(24, 128, "欢迎").text(152, 10, "1.0.0");
+    b.text(162, 100, "http://127.0.0.1/icon.png").i32(264, 1).i32(268, g.state);
+    b.text(272, 50, "com.korvelund.game").text(322, 100, "http://127.0.0.1/app.apk");
+    if (g.id == kGameKind) b.i32(432, 1).i32(436, 0).text(440, 100, "http://127.0.0.1/gg.png");
+    c.send(1, 456, b.data(), b.size());
+  }
+  Body end456(540);
+  c.send(1, 456, end456.data(), end456.size());
+  Body end460(124);
+  c.send(1, 460, end460.data(), end460.size());
+}
+
+void LoginServer::sendShop(Conn& c, uint32_t type) {
+  auto item = [&](int32_t result, int32_t shopType, const std::string& name, int32_t priceFen, int32_t gold,
+                  int32_t give, const char* code) {
+    Body b(844);
+    b.i32(0, result).i32(4, shopType).gb(8, 100, name).i32(208, priceFen).i32(212, gold).i32(216, give);
+    b.raw(228, code, 2).text(230, 10, std::string(code) + "01").i32(240, 1).gb(244, 300, "购买后立即到账");
+    c.send(4, 467, b.data(), b.size());
+  };
+  item(1, 0, "超值礼包", 600, 60000, 20000, "GF");
+  if (type >= 1 && type <= 7) {
+    item(1, static_cast<int32_t>(type), "6万金币", 600, 60000, 0, "P1");
+    item(1, static_cast<int32_t>(type), "30万金币", 3000, 300000, 30000, "P2");
+  }
+  Body end(844);
+  end.i32(0, -1).i32(4, static_cast<int32_t>(type));
+  c.send(4, 467, end.data(), end.size());
+}
+
+void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
+  Reader r(body);
+  const uint32_t userId = r.u32(0);
+  Account a;
+  const bool known = m_accounts.findById(userId, a);
+  switch (sub) {
+    case 105: {
+      Body b(130);
+      const std::string password = r.text(236, 33);
+      if (!known || md5Hex(password) != a.passwordMd5) {
+        b.gb(0, 128, "密码错误，资料未修改").u16(128, 0);
+      } else {
+        const std::string nick = gbToUtf8(r.text(4, 32));
+        uint16_t result = 1;
+        if (!nick.empty() && nick.find("管理员") == std::string::npos)
+          a.nickname = nick;
+        else
+          result = 2;
+        const int32_t gender = r.i32(36);
+        if (gender == 1 || gender == 2) a.gender = static_cast<uint8_t>(gender);
+        a.face = static_cast<uint16_t>(r.i32(40));
+        a.phone = gbToUtf8(r.text(140, 32));
+        a.email = gbToUtf8(r.text(172, 32));
+        a.qq = gbToUtf8(r.text(204, 32));
+        m_accounts.update(a);
+        b.gb(0, 128, result == 1 ? "资料修改成功" : "资料已修改，昵称不可用").u16(128, result);
+      }
+      c.send(4, 106, b.data(), b.size());
+      return;
+    }
+    case 400: {
+      const int32_t amount = r.i32(4);
+      const std::string target = gbToUtf8(r.text(8, 32));
+      const std::string digest = r.text(40, 33);
+      Body b(136);
+      Account t;
+      if (!known || digest != a.passwordMd5) {
+        b.i32(0, 1).i32(4, known ? a.gold : 0).gb(8, 128, "密码错误");
+      } else if (amount <= 0 || amount > a.gold) {
+        b.i32(0, 2).i32(4, a.gold).gb(8, 128, "金币不足");
+      } else if (!m_accounts.findByAccount(target, t) || t.userId == a.userId) {
+        b.i32(0, 3).i32(4, a.gold).gb(8, 128, "对方账号不存在");
+      } else {
+        a.gold -= amount;
+        t.gold += amount;
+        m_accounts.update(a);
+        m_accounts.update(t);
+        b.i32(0, 0).i32(4, a.gold).gb(8, 128, "赠送成功");
+      }
+      c.send(4, 400, b.data(), b.size());
+      return;
+    }
+    case 410: {
+      Body b(136);
+      b.i32(0, 1).i32(4, known ? a.gold : 0).gb(8, 128, "卡号或密码错误");
+      c.send(4, 410, b.data(), b.size());
+      return;
+    }
+    case 451: {
+      const int32_t type = r.i32(4);
+      const std::string digest = r.text(41, 33);
+      Body b(140);
+      if (!known || digest != a.passwordMd5) {
+        b.i32(0, 1).gb(12, 128, "密码错误");
+      } else if (type < 0 || type > 2) {
+        b.i32(0, 2).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换类型错误");
+      } else if (a.coupons < m_rules.exchangeCoupons || a.coupons < m_rules.exchangeThreshold) {
+        b.i32(0, 3).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "礼券不足");
+      } else {
+        a.coupons -= m_rules.exchangeCoupons;
+        if (type == 1) a.gold += m_rules.exchangeCoupons * m_rules.goldPerCoupon;
+        m_accounts.update(a);
+        b.i32(0, 0).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换成功");
+      }
+      c.send(4, 451, b.data(), b.size());
+      return;
+    }
+    case 458: {
+      const uint32_t type = r.u32(4);
+      Body b(284);
+      if (known && type <= 4) {
+        b.i32(0, 1).i32(4, static_cast<int32_t>(type)).i32(8, 6).raw(12, "A1", 2);
+        b.gb(14, 128, "超值礼包").gb(142, 128, "6元得6万金币").i32(272, 60000).i32(276, 6000).i32(280, 10);
+      }
+      c.send(4, 458, b.data(), b.size());
+      return;
+    }
+    case 459: {
+      Body b(260);
+      if (!known) {
+        b.i32(0, 0).gb(4, 128, "用户不存在");
+      } else {
+        if (a.reliefDay != today()) {
+          a.reliefDay = today();
+          a.reliefClaims = 0;
+        }
+        if (a.reliefClaims >= m_rules.reliefPerDay) {
+          b.i32(0, 0).gb(4, 128, "今天的救济金已经领取完了").gb(132, 128, "明天再来吧");
+        } else if (a.gold >= m_rules.bankruptcyLine) {
+          b.i32(0, 0).gb(4, 128, "金币高于破产线，不能领取").gb(132, 128, "");
+        } else {
+          ++a.reliefClaims;
+          a.gold += m_rules.reliefGold;
+          b.i32(0, 1).gb(4, 128, "领取成功").gb(132, 128, "");
+        }
+        m_accounts.update(a);
+      }
+      c.send(4, 459, b.data(), b.size());
+      return;
+    }
+    case 467:
+      sendShop(c, r.u32(8));
+      return;
+    case 468: {
+      Body b(152);
+      if (known && a.gold < m_rules.bankruptcyLine) b.i32(0, 1).i32(8, 0).gb(12, 128, "您已破产");
+      c.send(4, 468, b.data(), b.size());
+      return;
+    }
+    case 469: {
+      Body b(140);
+      if (known) {
+        a.gold += 10000;
+        m_accounts.update(a);
+        b.i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "充值成功");
+      }
+      c.send(4, 469, b.data(), b.size());
+      return;
+    }
+    case 470: {
+      Body b(136);
+      b.i32(0, known ? 0 : 1).i32(4, known ? a.gold : 0).gb(8, 128, known ? "下单成功" : "用户不存在");
+      c.send(4, 457, b.data(), b.size());
+      return;
+    }
+    default:
+      return bad(c, "unknown user service", 4, sub, body.size());
+  }
+}
+
+void LoginServer::onPacket(Conn& c, uint16_t main, uint16_t sub, const Bytes& body) {
+  auto it = requestSizes().find((uint32_t(main) << 16) | sub);
+  if (it == requestSizes().end()) return bad(c, "unknown command", main, sub, body.size());
+  if (body.size() < it->second) return bad(c, "short body", main, sub, body.size());
+  if (main == 1) {
+    switch (sub) {
+      case 1: return login(c, body);
+      case 3: return registerAccount(c, body);
+      case 5: return findPassword(c, body);
+      case 7: return sendConfig(c);
+      case 11: return sdkLogin(c, body);
+      default: break;
+    }
+    return;
+  }
+  userService(c, sub, body);
+}
+
+}  // namespace standin
