@@ -42,23 +42,34 @@ run_fuzzers() {
   local dir=build-fuzz seconds=${ZV_FUZZ_SECONDS:-60}
   build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON -DZV_TESTS=OFF -DZV_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  local any=0
+  # Each fuzzer is single-threaded: run them side by side, each on a copy of its seed corpus.
+  local names=() pids=() works=()
   for f in "$dir"/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
-    any=1
-    local name corpus
+    local name corpus work
     name=$(basename "$f")
     corpus="fuzz/corpus/${name#fuzz_}"
-    local work
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
     echo "== fuzzing $name for ${seconds}s"
-    ZV_LOG_QUIET=1 "$f" -max_total_time="$seconds" -print_final_stats=1 "$work" >"$dir/$name.log" 2>&1 ||
-      { tail -50 "$dir/$name.log"; rm -rf "$work"; return 1; }
-    tail -3 "$dir/$name.log"
-    rm -rf "$work"
+    ZV_LOG_QUIET=1 "$f" -max_total_time="$seconds" -print_final_stats=1 "$work" >"$dir/$name.log" 2>&1 &
+    names+=("$name")
+    pids+=($!)
+    works+=("$work")
   done
-  [ $any -eq 1 ] || echo "no fuzz targets"
+  local failed=0
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+      echo "${names[$i]}: $(grep -m1 -E 'stat::number_of_executed_units' "$dir/${names[$i]}.log" || echo done)"
+    else
+      echo "${names[$i]} FAILED:"
+      tail -40 "$dir/${names[$i]}.log"
+      failed=1
+    fi
+    rm -rf "${works[$i]}"
+  done
+  [ ${#pids[@]} -gt 0 ] || echo "no fuzz targets"
+  return $failed
 }
 
 case "${1:-}" in

@@ -159,9 +159,15 @@ void EffectSprite::onComeToForeground(zge::Ref*) {
 void EffectSprite::draw() {
   zge::GLProgram* p = getShaderProgram();
   if (!p) return;
-  p->use();
-  p->setUniformsForBuiltins();
-  setEffectUniforms();
+  bool live = zge::GLContext::isCurrent();
+  EffectState state = effectState();
+  if (live || p != m_recordedProgram || !(state == m_recordedState)) {
+    p->use();
+    p->setUniformsForBuiltins();
+    setEffectUniforms();
+    m_recordedProgram = live ? nullptr : p;
+    m_recordedState = state;
+  }
   ++m_draws;
   ++g_totalDraws;
 }
@@ -214,6 +220,15 @@ void GraySprite::lookUpUniforms() {
   m_typeLoc = p ? p->getUniformLocationForName("type") : -1;
   m_indexLoc = p ? p->getUniformLocationForName("index") : -1;
   m_timeLoc = p ? p->getUniformLocationForName("u_time") : -1;
+}
+
+EffectSprite::EffectState GraySprite::effectState() const {
+  zge::Director* d = zge::Director::getInstance();
+  // Only the sheen and the stripes move with time.
+  float t = m_type == effect::kSheen || m_type == effect::kStripes
+                ? effect::wrappedShaderTime(m_type, d->getTotalFrames(), d->getAnimationInterval())
+                : 0.0f;
+  return {static_cast<float>(m_type), m_light, t};
 }
 
 void GraySprite::setEffectUniforms() {

@@ -30,6 +30,12 @@ class EffectSprite : public zge::Sprite {
   };
   virtual ProgramSlot& programSlot() const = 0;
   virtual const char* fragmentSource() const = 0;
+  // The values a draw hands to the program beyond the built-ins.
+  struct EffectState {
+    float a = 0, b = 0, c = 0;
+    bool operator==(const EffectState& o) const { return a == o.a && b == o.b && c == o.c; }
+  };
+  virtual EffectState effectState() const { return {}; }
   virtual void lookUpUniforms() {}
   virtual void setEffectUniforms() {}
 
@@ -37,6 +43,10 @@ class EffectSprite : public zge::Sprite {
   void onComeToForeground(zge::Ref* object);
   zge::GLProgram* buildProgram() const;
   void adoptProgram(zge::GLProgram* program);
+  // Without a GL context the program only records its calls: a draw records again only when
+  // something changed, so frames drawn for hours do not pile up records.
+  const zge::GLProgram* m_recordedProgram = nullptr;
+  EffectState m_recordedState;
   unsigned m_draws = 0;
 };
 
@@ -61,6 +71,7 @@ class GraySprite : public EffectSprite {
  protected:
   ProgramSlot& programSlot() const override;
   const char* fragmentSource() const override { return fragmentShader(); }
+  EffectState effectState() const override;
   void lookUpUniforms() override;
   void setEffectUniforms() override;
 
@@ -100,6 +111,7 @@ class HeadfaceSprite : public EffectSprite {
  protected:
   ProgramSlot& programSlot() const override;
   const char* fragmentSource() const override { return fragmentShader(); }
+  EffectState effectState() const override { return {m_radius, 0, 0}; }
   void lookUpUniforms() override;
   void setEffectUniforms() override;
 

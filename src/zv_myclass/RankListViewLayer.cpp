@@ -1,21 +1,10 @@
 #include "zv_myclass/RankListViewLayer.h"
 
 #include "platform/engine/Texture.h"
+#include "zv_dialog/LayoutUtil.h"
 #include "zv_myclass/TableFit.h"
 
 namespace {
-
-// The node's left-middle on the sibling's right-middle, plus the offset.
-void placeRightOf(zge::Node* node, const zge::Node* sibling, float dx, float dy) {
-  zge::Rect sb = sibling->getBoundingBox();
-  zge::Rect nb = node->getBoundingBox();
-  const zge::Vec2& sa = sibling->getAnchorPoint();
-  const zge::Vec2& na = node->getAnchorPoint();
-  zge::Vec2 target = sibling->getPosition() +
-                     zge::Vec2((1.0f - sa.x) * sb.size.width, (0.5f - sa.y) * sb.size.height);
-  node->setPosition(target - zge::Vec2((0.0f - na.x) * nb.size.width, (0.5f - na.y) * nb.size.height) +
-                    zge::Vec2(dx, dy));
-}
 
 zge::SpriteFrame* frameNamed(const char* name) {
   return zge::SpriteFrameCache::getInstance()->frameWithFallback(name);
@@ -57,7 +46,7 @@ void RankItem::setData(uint32_t rank, const std::string& text) {
   bool medal = rank >= 1 && rank <= 3;
   m_medal->setPosition(medal ? 0.f : 4.f, medal ? 5.f : 15.f);
   m_label->setString(text);
-  placeRightOf(m_label, m_medal, 5, -8);
+  LayoutUtil::layoutRight(m_label, m_medal, zge::Vec2(5, -8));
 }
 
 RankListViewLayer* RankListViewLayer::create(const std::vector<rankItemData>& rows, const zge::Size& size) {

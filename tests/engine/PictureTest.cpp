@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/engine/Director.h"
@@ -96,6 +97,30 @@ TEST_F(PictureTest, ShotsOnePicturePerSceneShown) {
   EXPECT_EQ(zge::Picture::shotsWritten(), 2);
   EXPECT_TRUE(zge::FileUtils::getInstance()->isFileExist(dir + "/01-Login.png"));
   EXPECT_TRUE(zge::FileUtils::getInstance()->isFileExist(dir + "/02-Scene.png"));
+}
+
+// A sample picture for a person to look at: ZGE_SHOT_SAMPLE=/path/file.png.
+TEST_F(PictureTest, SamplePictureWhenAsked) {
+  const char* out = std::getenv("ZGE_SHOT_SAMPLE");
+  if (!out || !zge::Picture::available()) GTEST_SKIP() << "set ZGE_SHOT_SAMPLE to write one";
+  auto* scene = zge::Scene::create();
+  scene->addChild(zge::LayerColor::create(zge::Color4B(30, 60, 40, 255)), -1);
+  auto* panel = zge::Scale9Sprite::createWithSpriteFrameName("UIMessageBox_9_bg.png");
+  panel->setPreferredSize(zge::Size(708, 404));
+  panel->setPosition(568, 320);
+  scene->addChild(panel);
+  auto* label = zge::LabelTTF::create("用户名不存在或密码输入有误，请重新输入！", "Arial", 26, zge::Size(500, 0),
+                                      zge::TextHAlignment::Center);
+  label->setColor(zge::Color3B(140, 121, 90));
+  label->setPosition(568, 340);
+  scene->addChild(label);
+  auto* close = zge::Sprite::createWithSpriteFrameName("ui_guanb0.png");
+  close->setPosition(568 + 354, 320 + 202);
+  close->setRotation(15);
+  scene->addChild(close);
+  zge::Director::getInstance()->runWithScene(scene);
+  stepFrames(1);
+  EXPECT_TRUE(zge::Picture::writePng(out));
 }
 
 }  // namespace

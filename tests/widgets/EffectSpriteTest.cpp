@@ -239,3 +239,23 @@ TEST_F(EffectSpriteTest, GlassBackgroundIsASnapshotOfTheWindow) {
   EXPECT_NE(g->getProgram(), nullptr);
   EXPECT_NE(g->getProgram()->fullFragmentSource().find("k < 30"), std::string::npos);
 }
+
+TEST_F(EffectSpriteTest, HeadlessFramesDoNotPileUpRecordedCalls) {
+  GraySprite* s = GraySprite::createWithSpriteFrame(
+      zge::SpriteFrameCache::getInstance()->spriteFrameByName("w_btn_n.png"));
+  scene()->addChild(s);
+  s->setGray(1);
+  stepFrames(2);
+  size_t calls = s->getProgram()->calls().size();
+  stepFrames(100);
+  EXPECT_EQ(s->getProgram()->calls().size(), calls);
+  EXPECT_GE(s->drawCount(), 102u);
+  s->setGray(2);  // a change is handed over at the next draw
+  stepFrames(1);
+  EXPECT_EQ(lastUniform(s->getProgram(), "type"), "2");
+  s->setGray(3);  // the sheen moves: its time goes over every frame
+  stepFrames(1);
+  std::string t1 = lastUniform(s->getProgram(), "u_time");
+  stepFrames(1);
+  EXPECT_NE(lastUniform(s->getProgram(), "u_time"), t1);
+}

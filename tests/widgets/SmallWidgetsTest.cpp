@@ -24,7 +24,8 @@ class SmallWidgetsTest : public widgettest::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    zge::TextureCache::getInstance()->addTexture("w_digits.png", zge::Texture2D::createWithSize("w_digits.png", 260, 30));
+    zge::Texture2D* strip = zge::Texture2D::createWithSize("w_digits.png", 260, 30);
+    zge::TextureCache::getInstance()->addTexture("w_digits.png", strip);
   }
 };
 
