@@ -97,7 +97,10 @@ std::string HttpDownloadFile::saveBody(const zge::HttpResponse& response) {
   return path;
 }
 
-void HttpDownloadFile::onHttpCallBack(const zge::HttpResponse* response, zge::Ref* target, zge::SEL_CallFuncO callback) {
+// The common handling of a reply: failures are posted; a saved body hands the callback either
+// the requested URL or the cache path.
+void HttpDownloadFile::finishDownload(const zge::HttpResponse* response, zge::Ref* target,
+                                      zge::SEL_CallFuncO callback, bool passCachePath) {
   auto* nc = zge::NotificationCenter::getInstance();
   if (!response) {
     zge::log("创建response失败");
@@ -110,28 +113,19 @@ void HttpDownloadFile::onHttpCallBack(const zge::HttpResponse* response, zge::Re
     nc->postNotification(kHttpDownloadError, zge::String::create(response->url));
     return;
   }
-  if (saveBody(*response).empty()) return;
-  if (target && callback) (target->*callback)(zge::String::create(response->url));
+  std::string path = saveBody(*response);
+  if (path.empty()) return;
+  if (target && callback) (target->*callback)(zge::String::create(passCachePath ? path : response->url));
   zge::log("save file success");
+}
+
+void HttpDownloadFile::onHttpCallBack(const zge::HttpResponse* response, zge::Ref* target, zge::SEL_CallFuncO callback) {
+  finishDownload(response, target, callback, false);
 }
 
 void HttpDownloadFile::onHttpRequestCallBack(const zge::HttpResponse* response, zge::Ref* target,
                                              zge::SEL_CallFuncO callback) {
-  auto* nc = zge::NotificationCenter::getInstance();
-  if (!response) {
-    zge::log("创建response失败");
-    nc->postNotification(kHttpDownloadError, nullptr);
-    return;
-  }
-  if (!response->succeed) {
-    zge::log("文件接收失败");
-    nc->postNotification(kHttpDownloadError, zge::String::create(response->url));
-    return;
-  }
-  std::string path = saveBody(*response);
-  if (path.empty()) return;
-  if (target && callback) (target->*callback)(zge::String::create(path));
-  zge::log("save file success");
+  finishDownload(response, target, callback, true);
 }
 
 // ---- DownLoadFileManager ----

@@ -48,6 +48,8 @@ class HttpDownloadFile : public zge::Ref {
   ~HttpDownloadFile() override = default;
   // Writes the body to the URL's cache file; the path, or empty when nothing was written.
   std::string saveBody(const zge::HttpResponse& response);
+  void finishDownload(const zge::HttpResponse* response, zge::Ref* target, zge::SEL_CallFuncO callback,
+                      bool passCachePath);
   void send(const std::string& url, zge::Ref* target, zge::SEL_CallFuncO callback, bool direct);
 
   std::string m_path;

@@ -9,7 +9,7 @@ namespace widgettext {
 std::string utf8Prefix(const std::string& text, size_t maxBytes);
 // Copies that prefix into buf (size bytes, so at most size - 1 kept), zero-filling the rest.
 void copyUtf8(char* buf, size_t size, const std::string& text);
-// GB2312 (GBK) to UTF-8; bytes that do not convert are dropped.
+// GB2312 to UTF-8, up to the first byte that does not convert.
 std::string gbToUtf8(const std::string& gb);
 
 }  // namespace widgettext

@@ -115,14 +115,9 @@ bool decodeLoginUser(const uint8_t* p, uint16_t size, tagLoginUserRecord& u) {
   u.dwValue156 = wire::u32(p + 52);
   u.dwValue160 = wire::u32(p + 56);
 
-  CRecvPacketHelper helper(p + kUserFixedSize, static_cast<uint16_t>(size - kUserFixedSize));
-  tagDataDescribe desc{};
-  while (true) {
-    const uint8_t* data = static_cast<const uint8_t*>(helper.GetData(desc));
-    if (desc.wDataDescribe == 0) break;
-    if (!data) continue;
-    const uint16_t n = desc.wDataSize;
-    switch (desc.wDataDescribe) {
+  const uint16_t extSize = static_cast<uint16_t>(size - kUserFixedSize);
+  forEachDataField(p + kUserFixedSize, extSize, [&](uint16_t type, const uint8_t* data, uint16_t n) {
+    switch (type) {
       case 3:
         if (n <= 32) wire::gbFieldToUtf8(data, n, u.szAccount, sizeof(u.szAccount));
         break;
@@ -166,7 +161,7 @@ bool decodeLoginUser(const uint8_t* p, uint16_t size, tagLoginUserRecord& u) {
       default:
         break;
     }
-  }
+  });
   return true;
 }
 

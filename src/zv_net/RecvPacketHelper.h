@@ -29,3 +29,18 @@ class CRecvPacketHelper {
   uint16_t m_size;
   const uint8_t* m_buffer;
 };
+
+// Calls fn(describe, data, size) for each optional field up to the end marker (type 0); fields
+// with no data are skipped.
+template <typename Fn>
+void forEachDataField(const void* buffer, uint16_t size, Fn fn) {
+  CRecvPacketHelper helper(buffer, size);
+  tagDataDescribe desc{};
+  while (true) {
+    const uint8_t* data = static_cast<const uint8_t*>(helper.GetData(desc));
+    if (desc.wDataDescribe == 0) break;
+    if (!data) continue;
+    fn(desc.wDataDescribe, data, desc.wDataSize);
+  }
+}
+

@@ -229,14 +229,9 @@ namespace {
 
 // Reads the optional fields behind a 2/100 record into the user record.
 void readUserExtensions(const uint8_t* body, uint16_t size, uint16_t start, tagUserData& d) {
-  CRecvPacketHelper helper(body + start, static_cast<uint16_t>(size - start));
-  tagDataDescribe desc{};
-  while (true) {
-    const uint8_t* data = static_cast<const uint8_t*>(helper.GetData(desc));
-    if (desc.wDataDescribe == 0) break;
-    if (!data) continue;
-    const uint16_t n = desc.wDataSize;
-    switch (desc.wDataDescribe) {
+  const uint16_t extSize = static_cast<uint16_t>(size - start);
+  forEachDataField(body + start, extSize, [&](uint16_t type, const uint8_t* data, uint16_t n) {
+    switch (type) {
       case 3:
         if (n <= 32) wire::gbFieldToUtf8(data, n, d.szAccount, sizeof(d.szAccount));
         break;
@@ -264,7 +259,7 @@ void readUserExtensions(const uint8_t* body, uint16_t size, uint16_t start, tagU
       default:
         break;
     }
-  }
+  });
 }
 
 }  // namespace
