@@ -148,14 +148,27 @@ unsigned short ClientSock::crevasseBuffer(unsigned char* p, unsigned short size)
   }
   const unsigned pad = (4 - s % 4) % 4;
   uint32_t key = m_dwRecvXorKey;
-  // Words first: each key follows from the enciphered word before it, so nothing waits on a
-  // previous result.
+  uint8_t roll = m_cbRecvRound;
+  uint8_t check = p[1];
+  const uint8_t* map = zvcipher::kRecvMap;
+  // One pass: each key follows from the enciphered word, known up front, so the chain does not
+  // wait on the substitution of the word before.
   unsigned off = 4;
+  uint32_t sum = 0;
   for (; off + 4 <= s; off += 4) {
     const uint32_t e = load32(p + off);
-    store32(p + off, e ^ key);
+    const uint32_t w = e ^ key;
     key = zvcipher::nextKey(e);
+    const uint32_t r = roll;
+    const uint32_t b0 = (map[w & 0xFF] - r) & 0xFF;
+    const uint32_t b1 = (map[(w >> 8) & 0xFF] - (r + 3)) & 0xFF;
+    const uint32_t b2 = (map[(w >> 16) & 0xFF] - (r + 6)) & 0xFF;
+    const uint32_t b3 = (map[w >> 24] - (r + 9)) & 0xFF;
+    sum += b0 + b1 + b2 + b3;
+    store32(p + off, b0 | b1 << 8 | b2 << 16 | b3 << 24);
+    roll = static_cast<uint8_t>(r + 12);
   }
+  check = static_cast<uint8_t>(check + sum);
   if (off < s) {
     // The sender's zero padding became the top bytes of the key; restore them.
     for (unsigned j = 0; j < pad; ++j) p[s + j] = static_cast<unsigned char>(key >> (8 * (4 - pad + j)));
@@ -163,28 +176,11 @@ unsigned short ClientSock::crevasseBuffer(unsigned char* p, unsigned short size)
     store32(p + off, e ^ key);
     key = zvcipher::nextKey(e);
     std::memset(p + s, 0, pad);
-  }
-  // Then the bytes.
-  uint8_t roll = m_cbRecvRound;
-  uint8_t check = p[1];
-  const uint8_t* map = zvcipher::kRecvMap;
-  unsigned i = 4;
-  uint32_t sum = 0;
-  for (; i + 4 <= s; i += 4) {
-    const uint32_t r = roll;
-    const uint32_t b0 = (map[p[i]] - r) & 0xFF;
-    const uint32_t b1 = (map[p[i + 1]] - (r + 3)) & 0xFF;
-    const uint32_t b2 = (map[p[i + 2]] - (r + 6)) & 0xFF;
-    const uint32_t b3 = (map[p[i + 3]] - (r + 9)) & 0xFF;
-    sum += b0 + b1 + b2 + b3;
-    store32(p + i, b0 | b1 << 8 | b2 << 16 | b3 << 24);
-    roll = static_cast<uint8_t>(r + 12);
-  }
-  check = static_cast<uint8_t>(check + sum);
-  for (; i < s; ++i) {
-    p[i] = static_cast<unsigned char>(map[p[i]] - roll);
-    roll = static_cast<uint8_t>(roll + zvcipher::kRollStep);
-    check = static_cast<uint8_t>(check + p[i]);
+    for (unsigned i = off; i < s; ++i) {
+      p[i] = static_cast<unsigned char>(map[p[i]] - roll);
+      roll = static_cast<uint8_t>(roll + zvcipher::kRollStep);
+      check = static_cast<uint8_t>(check + p[i]);
+    }
   }
   m_dwRecvXorKey = key;
   m_cbRecvRound = roll;
