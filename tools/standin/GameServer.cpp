@@ -18,6 +18,11 @@ GameServer::GameServer(AccountStore& accounts, const GameServerOptions& options,
 
 GameServer::~GameServer() { stop(); }
 
+void GameServer::setTableOptions(const TableOptions& options) {
+  std::lock_guard<std::mutex> lock(m_tableMutex);
+  m_tableOptions = options;
+}
+
 bool GameServer::start() {
   if (!m_options.listening) {
     // Take a free port and let it go again, so the list names a port where nobody listens.
@@ -84,12 +89,51 @@ void GameServer::finishHand(uint32_t userId) {
       it->second.status = US_SIT;
     }
   }
-  Account a;
-  if (m_accounts.findById(userId, a) && a.lockedServer == m_options.serverId) {
-    a.lockedServer = 0;
-    a.lockedKind = 0;
-    m_accounts.update(a);
+  int32_t change = 0;
+  uint64_t connection = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    auto it = m_tables.find(userId);
+    if (it != m_tables.end() && it->second.game) {
+      change = it->second.game->goldChange(it->second.chair);
+      connection = it->second.connection;
+    }
   }
+  Account a;
+  if (m_accounts.findById(userId, a)) {
+    if (a.lockedServer == m_options.serverId) {
+      a.lockedServer = 0;
+      a.lockedKind = 0;
+    }
+    // The hand's result goes into the account, and the client hears its new gold (2/102).
+    a.gold += change;
+    m_accounts.update(a);
+    if (std::shared_ptr<PacketServer::Connection> c = m_server.connection(connection)) {
+      Body b(52);
+      b.u32(8, userId).i32(16, a.gold).i32(20, a.coupons);
+      send(*c, 2, 102, b.bytes());
+    }
+  }
+}
+
+bool GameServer::handRecord(uint32_t userId, HandRecord* out) {
+  if (!out) return false;
+  std::lock_guard<std::mutex> lock(m_tableMutex);
+  auto it = m_tables.find(userId);
+  if (it == m_tables.end() || !it->second.game) return false;
+  const TableGame& g = *it->second.game;
+  out->finished = g.finished();
+  out->chair = it->second.chair;
+  out->goldChange = g.finished() ? g.goldChange(it->second.chair) : 0;
+  out->banker = g.banker();
+  out->trump = g.trump();
+  out->contract = g.contract();
+  out->points = g.catcherPoints();
+  out->tricks = g.tricksPlayed();
+  out->bankerWon = g.bankerWon();
+  out->conceded = g.conceded();
+  out->story = g.story();
+  return true;
 }
 
 bool GameServer::send(PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {
@@ -252,7 +296,7 @@ void GameServer::startHand(PacketServer::Connection& c, Seat& s) {
   }
   send(c, 100, 407, {});
   std::lock_guard<std::mutex> lock(m_tableMutex);
-  TableOptions options;
+  TableOptions options = m_tableOptions;
   options.seed = m_options.serverId * 100000u + m_hands;
   Table& t = m_tables[s.userId];
   t.game = std::make_unique<TableGame>(options);
@@ -277,8 +321,10 @@ void GameServer::onTableMessage(PacketServer::Connection& c, uint16_t sub, const
     auto it = m_tables.find(userId);
     if (it == m_tables.end() || !it->second.game || it->second.game->finished()) return;
     it->second.connection = c.id();
-    if (!it->second.game->onRequest(it->second.chair, sub, body))
+    if (!it->second.game->onRequest(it->second.chair, sub, body)) {
+      ++m_refusals;
       std::fprintf(stderr, "standin game %u: table request 100/%u refused\n", m_options.serverId, sub);
+    }
     flushTable(userId, it->second);
     ended = it->second.game->finished();
   }

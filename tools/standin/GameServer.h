@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "tools/standin/AccountStore.h"
@@ -47,6 +48,9 @@ class GameServer {
   uint16_t port() const { return m_port; }
   const GameServerOptions& options() const { return m_options; }
   GameFaults& faults() { return m_faults; }
+  // The options of the hands started from now on (the seed stays the server's own); tests and
+  // the demo shorten the bots' delay so that a whole hand takes seconds.
+  void setTableOptions(const TableOptions& options);
   PacketServer& packets() { return m_server; }
   // Users seated so far (tests).
   uint32_t seatedCount() const { return m_seated; }
@@ -56,6 +60,24 @@ class GameServer {
   void onTableMessage(PacketServer::Connection& c, uint16_t sub, const std::vector<uint8_t>& body);
   // Hands finished so far (tests).
   uint32_t handsFinished() const { return m_finished; }
+  // Client requests the table game refused (tests).
+  uint32_t tableRefusals() const { return m_refusals; }
+
+  // The hand at a user's table as the server sees it (tests and the demo); false when none.
+  struct HandRecord {
+    bool finished = false;
+    uint16_t chair = 0xFFFF;   // the user's chair
+    int32_t goldChange = 0;    // the user's result, table fee taken (once finished)
+    uint16_t banker = 0xFFFF;
+    uint8_t trump = 0;
+    int contract = 0;
+    int points = 0;            // the catchers' points, bottom bonus included at the end
+    int tricks = 0;
+    bool bankerWon = false;
+    bool conceded = false;
+    std::vector<std::string> story;
+  };
+  bool handRecord(uint32_t userId, HandRecord* out);
 
  private:
   struct Seat {
@@ -95,6 +117,7 @@ class GameServer {
   GameServerOptions m_options;
   uint32_t m_keepAliveMs;
   GameFaults m_faults;
+  TableOptions m_tableOptions;
   PacketServer m_server;
   uint16_t m_port = 0;
   std::mutex m_mutex;
@@ -104,6 +127,7 @@ class GameServer {
   std::atomic<uint32_t> m_seated{0};
   std::atomic<uint32_t> m_hands{0};
   std::atomic<uint32_t> m_finished{0};
+  std::atomic<uint32_t> m_refusals{0};
   std::mutex m_tableMutex;
   std::map<uint32_t, Table> m_tables;  // user id -> the hand at that user's table
   std::atomic<bool> m_ticking{false};

@@ -19,6 +19,7 @@ bool Servers::start(const Options& options) {
   std::vector<ListedServer> list;
   for (const GameServerOptions& g : options.gameServers) {
     auto server = std::make_unique<GameServer>(m_accounts, g, options.keepAliveMs);
+    server->setTableOptions(options.table);
     if (!server->start()) {
       stop();
       return false;

@@ -36,8 +36,9 @@
 //   other two, seeded by server id and hand count; main 100 from the client goes to it, and what
 //   it queues for the client's chair goes out as main 100 (the bots' messages go nowhere). A
 //   ticker thread advances every table by 0.1 s every 100 ms. The game scene (101/101) of a
-//   reconnection is the table game's snapshot. When a hand ends the lock is cleared and the user
-//   is back at SIT; 101/558 starts the next hand.
+//   reconnection is the table game's snapshot. When a hand ends the lock is cleared, the user's
+//   result (table fee taken) goes into the account, 2/102 tells the client its new gold, and the
+//   user is back at SIT; 101/558 starts the next hand.
 // - The web services (WebServer) start with the others when Options::startWeb is set.
 // - Keep-alives (0/1) every `keepAliveMs` (10 s by default, below the client's 30 s watchdog).
 // - Bad input (a body shorter than the request's size, an unknown command) is logged and the
@@ -66,6 +67,8 @@ struct Options {
       {2, 0, 100, 1000, true},
   };
   uint32_t keepAliveMs = 10000;
+  // The table options of every hand (the seeds are the servers' own).
+  TableOptions table;
   bool startWeb = true;  // the web services stand-in
   uint16_t webPort = 0;
   LoginRules rules;

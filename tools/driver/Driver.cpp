@@ -1,6 +1,7 @@
-#include "support/Driver.h"
+#include "tools/driver/Driver.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -37,6 +38,7 @@ Driver::Driver(std::function<void(const std::string&)> trace) : m_trace(std::mov
 }
 
 Driver::~Driver() {
+  if (m_table) m_table->close();
   GBEvent::instance()->unregist(GBEVENT_REGISTER_FAILED, this, GBEVENT_ARG_HANDLER(Driver::onRegisterFailed));
   GBEvent::instance()->unregist(GBEVENT_REGISTER_DONE, this, GBEVENT_NOARG_HANDLER(Driver::onRegisterDone));
   GBEvent::instance()->unregist(GBEVENT_TABLE_USER_UPDATE, this, GBEVENT_ARG_HANDLER(Driver::onTableUser));
@@ -185,6 +187,65 @@ void Driver::leaveGame() {
   MsgDispatch* d = dispatch();
   if (d->getLoginState() == LOGIN_STATE_GAME_SERVER) d->closeCurrentSocket();
   actor()->getRoomFrame()->reset();
+}
+
+TablePlayer& Driver::table() {
+  if (!m_table) {
+    m_table.reset(new TablePlayer(m_trace));
+    m_table->release();  // the RefPtr holds the one reference
+  }
+  return *m_table.get();
+}
+
+bool Driver::enterTable(double seconds) {
+  table().close();
+  table().open();
+  return enterGame(seconds);
+}
+
+bool Driver::playHand(double seconds, int reconnects) {
+  TablePlayer& t = table();
+  if (!t.isOpen()) t.open();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!t.handEnded()) {
+    if (std::chrono::steady_clock::now() > end) {
+      m_lastError = "the hand did not end in time";
+      say(m_lastError);
+      return false;
+    }
+    if (t.connectionLost() || m_networkShut) {
+      if (reconnects-- <= 0) {
+        m_lastError = "game connection lost";
+        say(m_lastError);
+        return false;
+      }
+      say("game connection lost: reconnecting");
+      m_networkShut = false;
+      ++m_reconnections;
+      // A fresh table first: the old one keeps the own user item that the room reset deletes.
+      t.close();
+      t.open();
+      const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+      if (!enterGame(left > 1 ? std::min(left, 10.0) : 1)) say("not back at the table yet");
+      continue;
+    }
+    zge::VirtualTime::stepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool Driver::nextHand() {
+  MsgDispatch* d = dispatch();
+  if (!d->GetGameSocketState()) {
+    m_lastError = "no game connection for the next hand";
+    return false;
+  }
+  table().close();
+  table().open();
+  d->sendGameSocketDate(101, 558);
+  say("next hand asked for");
+  return true;
 }
 
 std::vector<uint32_t> Driver::tableUsers() const {

@@ -1,0 +1,94 @@
+// A headless player: registers, logs in, fetches the configuration and the server list, enters
+// a game server and is seated, and plays whole hands at the table (TablePlayer), all through the
+// real client code, stepping the virtual clock while the servers answer over loopback.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/BaseObject.h"
+#include "core/GBEvent.h"
+#include "core/GlobalUserData.h"
+#include "platform/engine/Ref.h"
+#include "tools/driver/TablePlayer.h"
+
+namespace zvtest {
+
+class Driver : public BaseObject, public zge::Ref {
+ public:
+  // `trace` receives one short readable line per step (the demo prints them).
+  explicit Driver(std::function<void(const std::string&)> trace = nullptr);
+  ~Driver() override;
+
+  // Where the login server is (a setting the connection manager reads).
+  void setLoginServer(const std::string& host, uint16_t port);
+
+  // Each step waits (stepping frames) until its answer arrives or `seconds` of real time pass.
+  bool registerAccount(const std::string& account, const std::string& password, double seconds = 5);
+  bool login(const std::string& account, const std::string& password, double seconds = 5);
+  bool fetchConfig(double seconds = 5);
+  // Connects to a game server (the locked one first), logs in, waits until seated with the
+  // table's users known and the scene asked for.
+  bool enterGame(double seconds = 5);
+  // Leaves the game server and forgets the room.
+  void leaveGame();
+
+  // The headless table (created on first use; its trace is the driver's).
+  TablePlayer& table();
+  // Opens a fresh table, then enters the game: the table takes the hand from its first message.
+  bool enterTable(double seconds = 5);
+  // Steps frames until the table has handled the end-of-hand record. When the game connection
+  // drops, opens a fresh table and enters the game again (the locked server first) up to
+  // `reconnects` times; the hand goes on from the server's snapshot.
+  bool playHand(double seconds = 60, int reconnects = 1);
+  // The next hand at the same table, as the result screen's continue: a fresh table and 101/558.
+  bool nextHand();
+  int reconnections() const { return m_reconnections; }
+
+  // Steps frames until the predicate holds or `seconds` of real time pass.
+  bool pump(const std::function<bool()>& done, double seconds);
+
+  // What the steps saw.
+  std::string lastError() const;
+  const tagGlobalUserData& user() const;
+  bool loggedIn() const { return m_loginDone; }
+  bool loginFailed() const { return m_loginFailed; }
+  bool configDone() const { return m_configDone; }
+  const std::vector<uint32_t>& tableEvents() const { return m_tableEvents; }
+  std::vector<uint32_t> tableUsers() const;
+  uint32_t connectedServerId() const;
+  int returnCode() const;
+  int32_t gold() const { return user().lGold; }
+  int thresholdsSeen() const;
+  size_t serverCount() const;
+  bool reconnectAsked() const { return m_reconnectAsked; }
+  bool networkShut() const { return m_networkShut; }
+
+  void onRegisterFailed(const GBEventArg& arg);
+  void onRegisterDone();
+  void onTableUser(const GBEventArg& arg);
+  void onNote(zge::Ref* object);
+  void onLoginFail(zge::Ref*);
+  void onLoginFinish(zge::Ref*);
+  void onConfigFinish(zge::Ref*);
+  void onReconnect(zge::Ref*);
+  void onNetworkShut(zge::Ref*);
+
+ private:
+  void say(const std::string& line);
+  bool connectLogin();
+
+  std::function<void(const std::string&)> m_trace;
+  std::string m_host = "127.0.0.1";
+  uint16_t m_port = 9001;
+  bool m_registerDone = false, m_registerFailed = false;
+  bool m_loginDone = false, m_loginFailed = false, m_configDone = false;
+  bool m_reconnectAsked = false, m_networkShut = false;
+  std::string m_lastError;
+  std::vector<uint32_t> m_tableEvents;
+  zge::RefPtr<TablePlayer> m_table;
+  int m_reconnections = 0;
+};
+
+}  // namespace zvtest
