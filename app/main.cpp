@@ -100,6 +100,12 @@ int main(int argc, char** argv) {
   zjava::JavaPart::install(std::move(host));
 
   if (!realtime) zge::VirtualTime::install();
+  if (!shots.empty()) {
+    if (shots.back() != '/') shots += '/';
+    // One picture of every scene shown, as it is first drawn.
+    if (!makeFolder(shots) || !zge::Picture::startShots(shots))
+      std::fprintf(stderr, "cannot write into %s\n", shots.c_str());
+  }
   zvRendererInit(1136, 640);
 
   bool ok = true;
@@ -124,7 +130,6 @@ int main(int argc, char** argv) {
   }
   std::string tree = zge::dumpScene();
   if (!shots.empty()) {
-    if (shots.back() != '/') shots += '/';
     const bool dumped = makeFolder(shots) && zge::FileUtils::writeFileAtomically(shots + "last-scene.txt", tree);
     const bool pictured = dumped && zge::Picture::writePng(shots + "last-scene.png");
     if (!dumped) {
