@@ -177,3 +177,40 @@ TEST(PacketServer, SendBeforeKeyIsRefusedAndStopIsIdempotent) {
   server.stop();
   ::close(fd);
 }
+
+// A handler that closes the connection has the last word: packets that came in the same read
+// are not handled, whether or not a reply is still going out.
+TEST(PacketServer, NothingIsHandledAfterAHandlerClosed) {
+  for (bool replyFirst : {false, true}) {
+    SCOPED_TRACE(replyFirst ? "reply, then close" : "close at once");
+    PacketServer server;
+    Received got;
+    std::atomic<int> disconnects{0};
+    server.setKeepAliveInterval(std::chrono::milliseconds(0));
+    server.setOnDisconnect([&](PacketServer::Connection&) { ++disconnects; });
+    server.setHandler([&](PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {
+      {
+        std::lock_guard<std::mutex> l(got.m);
+        got.packets.push_back({static_cast<uint32_t>(main) << 16 | sub, body});
+      }
+      if (replyFirst) c.send(main, sub, body.data(), body.size());
+      c.close();
+    });
+    ASSERT_TRUE(server.start(0));
+    int fd = connectTo(server.port());
+    ASSERT_GE(fd, 0);
+    ClientSideCodec codec;
+    uint8_t out[kPacketBufferSize * 3];
+    size_t n = 0;
+    n += codec.encode(1, 1, "bad", 3, out + n, sizeof out - n);
+    n += codec.encode(4, 400, "gift", 4, out + n, sizeof out - n);
+    n += codec.encode(4, 451, "swap", 4, out + n, sizeof out - n);
+    sendAll(fd, out, n);  // one write: the three packets arrive together
+    ASSERT_TRUE(waitFor([&] { return disconnects == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got.packets[0].first, (1u << 16) | 1);
+    ::close(fd);
+    server.stop();
+  }
+}

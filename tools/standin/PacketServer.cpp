@@ -164,7 +164,9 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
         return;
       }
       self->received(n);
-      if (self->stillOpen()) self->read();
+      // A closing connection reads nothing more: what the client sends after the close is not
+      // handled, and does not pile up while the last replies go out.
+      if (self->isOpen()) self->read();
     });
   }
 
@@ -177,7 +179,8 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
     if (m_server->onRaw) m_server->onRaw(*this, m_rbuf.data(), n);
     m_stream.insert(m_stream.end(), m_rbuf.begin(), m_rbuf.begin() + static_cast<std::ptrdiff_t>(n));
     size_t used = 0;
-    while (stillOpen()) {
+    // A handler that closed the connection has had the last word: later packets are dropped.
+    while (isOpen()) {
       size_t packetSize = 0;
       bool wasKeyed;
       {
