@@ -272,6 +272,8 @@ void Repeat::update(float t) {
   float total = t >= 1.0f ? static_cast<float>(m_times) : t * m_times;
   while (m_done < m_times && total >= static_cast<float>(m_done + 1)) {
     m_inner->update(1.0f);
+    // The repetition may have stopped this action (its node's actions stopped or the node removed).
+    if (!m_target) return;
     m_inner->stop();
     ++m_done;
     if (m_done < m_times) m_inner->startWithTarget(m_target);

@@ -118,10 +118,12 @@ struct CurlHttpClient::Worker {
     } else {
       r.error = t->error[0] ? t->error : curl_easy_strerror(code);
     }
-    HttpCallback cb = std::move(t->request.callback);
-    Director::getInstance()->httpQueue().post([cb, r] {
-      if (cb) cb(r);
-    });
+    // Moved, never copied: a copy here would retain and release what the callback holds on this
+    // thread, racing the engine thread's reference counts.
+    Director::getInstance()->httpQueue().post(
+        [cb = std::move(t->request.callback), r = std::move(r)] {
+          if (cb) cb(r);
+        });
     inFlight.fetch_sub(1);
   }
 

@@ -220,35 +220,39 @@ void Node::setUserObject(Ref* o) {
   m_userObject = o;
 }
 
+// The lifecycle walks hold their own references: a child's handler may remove a sibling, which
+// would otherwise free it before its turn.
 void Node::onEnter() {
   m_running = true;
   resumeSchedulerAndActions();
-  auto children = getChildren();
-  for (Node* c : children) c->onEnter();
+  std::vector<RefPtr<Node>> children(getChildren().begin(), getChildren().end());
+  for (auto& c : children)
+    if (c->m_parent == this) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
-  auto children = getChildren();
-  for (Node* c : children) c->onEnterTransitionDidFinish();
+  std::vector<RefPtr<Node>> children(getChildren().begin(), getChildren().end());
+  for (auto& c : children)
+    if (c->m_parent == this) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-  auto children = getChildren();
-  for (Node* c : children) c->onExitTransitionDidStart();
+  std::vector<RefPtr<Node>> children(getChildren().begin(), getChildren().end());
+  for (auto& c : children) c->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
   pauseSchedulerAndActions();
   m_running = false;
-  auto children = getChildren();
-  for (Node* c : children) c->onExit();
+  std::vector<RefPtr<Node>> children(getChildren().begin(), getChildren().end());
+  for (auto& c : children) c->onExit();
 }
 
 void Node::cleanup() {
   stopAllActions();
   unscheduleAllSelectors();
-  auto children = m_children;
-  for (Node* c : children) c->cleanup();
+  std::vector<RefPtr<Node>> children(m_children.begin(), m_children.end());
+  for (auto& c : children) c->cleanup();
 }
 
 Scheduler* Node::getScheduler() const { return Director::getInstance()->getScheduler(); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -164,7 +165,15 @@ int KeyValueFile::getInt(const std::string& key, int def) {
   const Json::Value& v = static_cast<const Json::Value&>(*m_values)[key];  // const: no member is added
   if (v.isInt()) return v.asInt();
   if (v.isBool()) return v.asBool() ? 1 : 0;
-  if (v.isDouble()) return static_cast<int>(v.asDouble());
+  if (v.isDouble()) {
+    // A number the file holds beyond the int range has no int value.
+    const double d = v.asDouble();
+    if (!(d >= INT_MIN && d <= INT_MAX)) {
+      log("store %s: %s out of range", m_fileName.c_str(), key.c_str());
+      return def;
+    }
+    return static_cast<int>(d);
+  }
   if (v.isString()) return std::atoi(v.asCString());
   return def;
 }

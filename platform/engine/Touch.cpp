@@ -46,6 +46,8 @@ TouchDispatcher::~TouchDispatcher() {
     if (h->m_delegateRef) h->m_delegateRef->release();
     h->release();
   }
+  for (auto& c : m_pending)
+    if (c.hold) c.hold->release();
 }
 
 TouchHandler* TouchDispatcher::findHandler(TouchDelegate* d) const {
@@ -64,7 +66,10 @@ std::vector<TouchHandler*> TouchDispatcher::handlers() const {
 void TouchDispatcher::addTargetedDelegate(TouchDelegate* d, int priority, bool swallows) {
   if (!d) return;
   if (m_dispatching) {
-    m_pending.push_back({Change::Add, d, priority, swallows});
+    // Held until applied: the delegate may be released before the dispatch ends.
+    Ref* hold = dynamic_cast<Ref*>(d);
+    if (hold) hold->retain();
+    m_pending.push_back({Change::Add, d, priority, swallows, hold});
     return;
   }
   doAdd(d, priority, swallows);
@@ -168,6 +173,7 @@ void TouchDispatcher::applyChanges() {
         }
         break;
     }
+    if (c.hold) c.hold->release();
   }
 }
 
@@ -212,6 +218,9 @@ void TouchDispatcher::dispatch(Touch* touch, Phase phase) {
 KeypadDispatcher::~KeypadDispatcher() {
   for (auto& e : m_delegates)
     if (e.ref) e.ref->release();
+  for (auto& p : m_pending)
+    if (p.first)
+      if (Ref* ref = dynamic_cast<Ref*>(p.second)) ref->release();
 }
 
 bool KeypadDispatcher::hasDelegate(const KeypadDelegate* d) const {
@@ -223,6 +232,8 @@ bool KeypadDispatcher::hasDelegate(const KeypadDelegate* d) const {
 void KeypadDispatcher::addDelegate(KeypadDelegate* d) {
   if (!d) return;
   if (m_locked) {
+    // Held until applied, like a registered delegate.
+    if (Ref* ref = dynamic_cast<Ref*>(d)) ref->retain();
     m_pending.emplace_back(true, d);
     return;
   }
@@ -272,10 +283,12 @@ bool KeypadDispatcher::dispatchKeypadMSG(KeypadMSG msg) {
   auto pending = std::move(m_pending);
   m_pending.clear();
   for (auto& p : pending) {
-    if (p.first)
+    if (p.first) {
       doAdd(p.second);
-    else
+      if (Ref* ref = dynamic_cast<Ref*>(p.second)) ref->release();
+    } else {
       doRemove(p.second);
+    }
   }
   for (auto& e : list)
     if (e.ref) e.ref->release();

@@ -106,6 +106,7 @@ class TouchDispatcher {
     TouchDelegate* delegate;
     int priority;
     bool swallows;
+    Ref* hold = nullptr;  // a pending addition keeps its delegate alive until it is applied
   };
   void dispatch(Touch* touch, Phase phase);
   void doAdd(TouchDelegate* d, int priority, bool swallows);
@@ -149,7 +150,7 @@ class KeypadDispatcher {
   void doAdd(KeypadDelegate* d);
   void doRemove(KeypadDelegate* d);
   std::vector<Entry> m_delegates;
-  std::vector<std::pair<bool, KeypadDelegate*>> m_pending;  // (add?, delegate)
+  std::vector<std::pair<bool, KeypadDelegate*>> m_pending;  // (add?, delegate); an add is retained
   bool m_locked = false;
 };
 

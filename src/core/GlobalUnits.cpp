@@ -1,5 +1,6 @@
 #include "core/GlobalUnits.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,11 @@ void post(const char* name) { zge::NotificationCenter::getInstance()->postNotifi
 void replyToUtf8(const std::string& body, size_t maxIn, char* out, int outSize) {
   const int inLen = static_cast<int>(body.size() < maxIn ? body.size() : maxIn);
   utf::utf_gb_convert("gb2312", "utf-8", out, outSize, body.data(), inLen);
+}
+
+// Online counts come from the server list: sums and the display factor stay in range.
+int32_t saturated(int64_t v) {
+  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
 // Up to the text's end, at most the field less its NUL, the rest zeroed.
@@ -183,7 +189,7 @@ void CGlobalUnits::addRechargeConfig(const tagRechargeConfigObj& config) {
 void CGlobalUnits::setGameOnlineCount(int kind, int count) {
   for (tagGlobalGameOlineCount& c : m_onlineCounts) {
     if (c.kind == kind) {
-      c.count += count;
+      c.count = saturated(static_cast<int64_t>(c.count) + count);
       return;
     }
   }
@@ -194,7 +200,7 @@ void CGlobalUnits::setGameOnlineCountfinish() {
   // The lobby shows padded figures.
   for (tagGlobalGameOlineCount& c : m_onlineCounts) {
     if (c.count <= 999) c.count = 500 + static_cast<int32_t>(zge::Random::next() % 500);
-    c.count *= 5;
+    c.count = saturated(static_cast<int64_t>(c.count) * 5);
   }
 }
 

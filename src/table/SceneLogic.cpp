@@ -1,6 +1,7 @@
 #include "table/SceneLogic.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/EntityMgr.h"
@@ -315,7 +316,9 @@ int SceneLogic::onGameEnd(const uint8_t* body, uint16_t size) {
     uint16_t view = switchViewChairID(chair);
     zge::log("游戏结束加桌子消费前的数据  玩家%d#####分数%d", chair, m.lScore[chair]);
     if (view > 2) continue;
-    m_data->m_iSeatScore[view] = m.lScore[chair] + m.lTableFee;
+    // Both figures come from the server: add them wide and keep the sum in range.
+    int64_t sum = static_cast<int64_t>(m.lScore[chair]) + m.lTableFee;
+    m_data->m_iSeatScore[view] = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
     m_data->m_SeatEnd[view] = m.seat[chair];
   }
   m_data->m_iEndPoint = m.lEndPoint;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/GameConfig.h"
 #include "core/GlobalUnits.h"
@@ -156,6 +157,24 @@ TEST_F(GlobalUnits, OnlineCountsArePaddedForDisplay) {
   EXPECT_EQ(g_GlobalUnits.getGameOnlineCount(3), 21605);
   EXPECT_EQ(g_GlobalUnits.getGameOnlineCount(4), 0);
   EXPECT_EQ(g_GlobalUnits.m_onlineCounts.size(), 3u);
+}
+
+TEST_F(GlobalUnits, OnlineCountsFromTheServerListStayInRange) {
+  struct Case {
+    std::vector<uint32_t> online;  // per server of one kind, as the list reports them
+    int32_t shown;
+  };
+  const Case cases[] = {
+      {{0x7FFFFFFFu, 0x7FFFFFFFu}, INT32_MAX},  // the sum would pass the limit
+      {{500000000u}, INT32_MAX},                // the display factor would
+      {{400000000u, 29496729u}, 2147483645},    // just below it
+  };
+  for (const Case& c : cases) {
+    g_GlobalUnits.clearGameOnlineCount();
+    for (uint32_t n : c.online) netHooks().addGameOnlineCount(370, n);
+    g_GlobalUnits.setGameOnlineCountfinish();
+    EXPECT_EQ(g_GlobalUnits.getGameOnlineCount(370), c.shown) << c.online[0];
+  }
 }
 
 TEST_F(GlobalUnits, LockedServerFollowsTheConnectedServer) {

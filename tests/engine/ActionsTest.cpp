@@ -87,6 +87,33 @@ TEST_F(ActionsTest, RepeatForeverCarriesTheOvershoot) {
   EXPECT_EQ(count, 101);
 }
 
+TEST_F(ActionsTest, RepeatStoppedByItsOwnRepetitionEndsThere) {
+  // The end of the first repetition stops the node's actions: nothing may run on afterwards.
+  struct Case {
+    const char* name;
+    bool removeNode;
+  };
+  const Case cases[] = {{"actions stopped", false}, {"node removed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* n = zge::Node::create();
+    zge::RefPtr<zge::Node> keep(n);
+    scene->addChild(n);
+    int ends = 0;
+    zge::FiniteTimeAction* stopper =
+        c.removeNode ? static_cast<zge::FiniteTimeAction*>(zge::RemoveSelf::create(true))
+                     : zge::CallFunc::create([n] { n->stopAllActions(); });
+    n->runAction(zge::Repeat::create(
+        zge::Sequence::create(zge::MoveBy::create(0.1f, Vec2(10, 0)), zge::CallFunc::create([&] { ++ends; }), stopper),
+        3));
+    stepFrames(30);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 10);
+    EXPECT_EQ(n->numberOfRunningActions(), 0u);
+    EXPECT_EQ(n->getParent() == nullptr, c.removeNode);
+  }
+}
+
 TEST_F(ActionsTest, TimersAtAndBelowTheFrameInterval) {
   auto* n = zge::Node::create();
   scene->addChild(n);

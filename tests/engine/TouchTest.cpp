@@ -206,6 +206,60 @@ TEST_F(TouchTest, BackGoesToEveryKeypadLayerInRegistrationOrder) {
   EXPECT_EQ(g_calls, want);
 }
 
+// Registered and released again inside a delivery: gone by the time the delivery ends.
+struct ShortLived : zge::Ref, zge::TouchDelegate, zge::KeypadDelegate {
+  explicit ShortLived(bool* alive) : m_alive(alive) { *m_alive = true; }
+  ~ShortLived() override { *m_alive = false; }
+  bool* m_alive;
+};
+
+TEST_F(TouchTest, DelegateAddedAndDroppedDuringADeliveryIsNotTouchedAfterwards) {
+  struct Case {
+    const char* name;
+    bool keypad;
+  };
+  const Case cases[] = {{"touch", false}, {"keypad", true}};
+  zge::Scene* scene = zge::Scene::create();
+  Director::getInstance()->runWithScene(scene);
+  stepFrames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool alive = false;
+    auto* kd = Director::getInstance()->getKeypadDispatcher();
+    const size_t keyDelegates = kd->delegateCount();
+    auto makeAndDrop = [&] {
+      auto* gone = new ShortLived(&alive);
+      if (c.keypad) {
+        kd->addDelegate(gone);
+        kd->removeDelegate(gone);
+      } else {
+        td()->addTargetedDelegate(gone, 0, false);
+        td()->removeDelegate(gone);
+      }
+      gone->release();  // the caller's reference: only a pending change may still hold it
+    };
+    zge::RefPtr<Probe> a(Probe::make("a", false));
+    KeyProbe* k = KeyProbe::make("k");
+    if (c.keypad) {
+      scene->addChild(k);
+      k->setKeypadEnabled(true);
+      k->onBack = makeAndDrop;
+      zge::pressBack();
+      EXPECT_EQ(kd->delegateCount(), keyDelegates + 1);  // k alone
+      k->onBack = nullptr;
+      k->removeFromParent();
+    } else {
+      td()->addTargetedDelegate(a.get(), 0, false);
+      a->onBegan = makeAndDrop;
+      zge::tapAt({1, 1});
+      EXPECT_EQ(td()->handlers().size(), 1u);
+      a->onBegan = nullptr;
+      td()->removeDelegate(a.get());
+    }
+    EXPECT_FALSE(alive);
+  }
+}
+
 TEST_F(TouchTest, QueuedInputArrivesAtTheNextFrame) {
   zge::RefPtr<Probe> a(Probe::make("a", true));
   td()->addTargetedDelegate(a.get(), 0, true);

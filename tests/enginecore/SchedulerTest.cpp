@@ -140,4 +140,74 @@ TEST_F(SchedulerTest, ReplacedSceneExitsBeforeTheNewOneEnters) {
   EXPECT_EQ(order, (std::vector<std::string>{"a.enter", "a.finish", "a.exit", "b.enter", "b.finish"}));
 }
 
+// A child whose lifecycle handler takes a sibling out of the shared parent.
+struct SiblingRemover : zge::Node {
+  enum class At { Enter, Exit, Cleanup } at = At::Exit;
+  zge::Node* victim = nullptr;
+  void removeVictim() {
+    if (victim && victim->getParent()) victim->removeFromParentAndCleanup(true);
+    victim = nullptr;
+  }
+  void onEnter() override {
+    zge::Node::onEnter();
+    if (at == At::Enter) removeVictim();
+  }
+  void onExit() override {
+    if (at == At::Exit) removeVictim();
+    zge::Node::onExit();
+  }
+  void cleanup() override {
+    if (at == At::Cleanup) removeVictim();
+    zge::Node::cleanup();
+  }
+};
+
+struct Counted : zge::Node {
+  int* enters;
+  int* exits;
+  bool* alive;
+  Counted(int* e, int* x, bool* a) : enters(e), exits(x), alive(a) { *alive = true; }
+  ~Counted() override { *alive = false; }
+  void onEnter() override {
+    zge::Node::onEnter();
+    ++*enters;
+  }
+  void onExit() override {
+    ++*exits;
+    zge::Node::onExit();
+  }
+};
+
+TEST_F(SchedulerTest, SiblingRemovedDuringALifecycleWalkIsNotTouchedAfterItIsFreed) {
+  struct Case {
+    SiblingRemover::At at;
+    int enters, exits;  // of the removed sibling
+  };
+  const Case cases[] = {
+      {SiblingRemover::At::Enter, 0, 1},    // taken out while the parent enters: leaves, never enters
+      {SiblingRemover::At::Exit, 1, 1},     // taken out while the parent leaves: leaves once
+      {SiblingRemover::At::Cleanup, 1, 1},  // taken out while the parent is cleaned up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.at));
+    int enters = 0, exits = 0;
+    bool alive = false;
+    auto* parent = zge::Node::create();
+    auto* remover = new SiblingRemover();
+    remover->autorelease();
+    remover->at = c.at;
+    auto* victim = new Counted(&enters, &exits, &alive);
+    remover->victim = victim;
+    parent->addChild(remover);
+    parent->addChild(victim);
+    victim->release();  // the parent holds the only reference
+    scene->addChild(parent);
+    scene->removeChild(parent, true);
+    zge::AutoreleasePool::instance().drain();
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(enters, c.enters);
+    EXPECT_EQ(exits, c.exits);
+  }
+}
+
 }  // namespace

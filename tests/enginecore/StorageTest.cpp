@@ -63,6 +63,26 @@ TEST_F(ZvTest, AnUnreadableSettingsFileStartsEmpty) {
   EXPECT_EQ(ud->getStringForKey("ZV_ACCOUNT", "none"), "none");
 }
 
+TEST_F(ZvTest, NumbersBeyondTheIntRangeReadAsTheDefault) {
+  struct Case {
+    const char* json;
+    int read;
+  };
+  const Case cases[] = {
+      {"{\"n\":3000000000}", 7},
+      {"{\"n\":-3000000000}", 7},
+      {"{\"n\":1e300}", 7},
+      {"{\"n\":2147483647}", 2147483647},
+      {"{\"n\":12.75}", 12},
+  };
+  auto* ud = zge::UserDefault::getInstance();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(zge::FileUtils::writeFileAtomically(storage() + "settings.json", c.json));
+    ud->reload();
+    EXPECT_EQ(ud->getIntegerForKey("n", 7), c.read) << c.json;
+  }
+}
+
 TEST_F(ZvTest, StorageFolderIsAskedOfTheJavaPartOnce) {
   zge::FileUtils::getInstance()->getWritablePath();
   zge::FileUtils::getInstance()->getWritablePath();

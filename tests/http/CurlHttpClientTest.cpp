@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/Director.h"
 #include "platform/engine/Http.h"
@@ -81,6 +84,38 @@ TEST_F(CurlHttpClientTest, ReplyArrivesOnTheEngineThreadAtAFrame) {
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].query, "userid=7&gameid=370");
   EXPECT_EQ(client->inFlight(), 0);
+}
+
+// Records every thread that copies or destroys it.
+struct ThreadProbe {
+  std::shared_ptr<std::vector<std::thread::id>> seen = std::make_shared<std::vector<std::thread::id>>();
+  std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+  ThreadProbe() = default;
+  ThreadProbe(const ThreadProbe& o) : seen(o.seen), lock(o.lock) { note(); }
+  ~ThreadProbe() { note(); }
+  void note() {
+    std::lock_guard<std::mutex> g(*lock);
+    seen->push_back(std::this_thread::get_id());
+  }
+};
+
+TEST_F(CurlHttpClientTest, CallbackIsNeverCopiedOrDestroyedOnTheWorker) {
+  // What a callback captures (reference-counted objects) is touched on the engine thread only.
+  const std::string urls[] = {server.baseUrl() + "/note/login.asp", server.baseUrl() + "/nothing/here.asp",
+                              "http://127.0.0.1:1/closed.asp"};
+  std::thread::id engine = std::this_thread::get_id();
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    ThreadProbe probe;
+    auto seen = probe.seen;
+    auto lock = probe.lock;
+    bool done = false;
+    client->get(url, "P", [probe, &done](const zge::HttpResponse&) { done = true; });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    zge::Director::getInstance()->stepFrame();
+    std::lock_guard<std::mutex> g(*lock);
+    for (std::thread::id id : *seen) EXPECT_EQ(id, engine);
+  }
 }
 
 TEST_F(CurlHttpClientTest, RepliesByServerBehaviour) {

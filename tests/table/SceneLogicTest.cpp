@@ -301,6 +301,25 @@ TEST_F(SceneLogicTest, HandEnd) {
   EXPECT_EQ(rec.views, std::vector<int>{14});
 }
 
+TEST_F(SceneLogicTest, HandEndFiguresNearTheLimitsStayInRange) {
+  struct Case {
+    int32_t score, fee, shown;
+  };
+  const Case cases[] = {
+      {INT32_MAX, 20, INT32_MAX},
+      {INT32_MIN, -20, INT32_MIN},
+      {INT32_MAX - 20, 20, INT32_MAX},
+      {-500, 20, -480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    Body end(208);
+    end.u32(4, static_cast<uint32_t>(c.score)).u32(20, static_cast<uint32_t>(c.fee));  // chair 1 is view 0
+    ASSERT_EQ(msg(65, end), 1);
+    EXPECT_EQ(data.m_iSeatScore[0], c.shown);
+  }
+}
+
 TEST_F(SceneLogicTest, ThrowCutDown) {
   struct Case {
     uint8_t n, r;
