@@ -109,15 +109,7 @@ class DownloadTest : public zvtest::ZvTest {
     iSocketPort = 0;
     ZvTest::TearDown();
   }
-  bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      zge::Director::getInstance()->stepFrame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool pumpUntil(const std::function<bool()>& done, double seconds = 10) { return zvtest::pumpFrames(done, seconds); }
   // Frames for a while after the work is done, so a late second delivery would show.
   void settle() { pumpUntil([] { return false; }, 0.1); }
 

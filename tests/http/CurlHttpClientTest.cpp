@@ -31,16 +31,7 @@ class CurlHttpClientTest : public zvtest::ZvTest {
     ZvTest::TearDown();
   }
 
-  // Frames until done() holds, in real time (the transfer runs on its own thread).
-  bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      zge::Director::getInstance()->stepFrame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool pumpUntil(const std::function<bool()>& done, double seconds = 10) { return zvtest::pumpFrames(done, seconds); }
 
   // One GET; the reply once it arrived.
   zge::HttpResponse fetch(const std::string& url, const std::string& tag = "T") {

@@ -1,5 +1,6 @@
 // Helpers of the connection tests: event sinks, a socket pair as a stream, pumping with real time.
 #pragma once
+#include "support/Fixture.h"
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,14 +55,7 @@ inline int netShutCount() { return countPosted("MSG_UI_ANS_NETWORKSHUT"); }
 
 // Calls step until done() or the real time is up.
 inline bool pumpUntil(const std::function<void()>& step, const std::function<bool()>& done, double seconds = 3.0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    step();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  step();
-  return done();
+  return zvtest::pumpRealTime(step, done, seconds);
 }
 
 // A connected pair: `stream` for the client side, `peer` the raw other end.

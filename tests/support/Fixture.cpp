@@ -1,9 +1,12 @@
 #include "support/Fixture.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 
 #include "core/Startup.h"
+#include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Storage.h"
 #include "platform/engine/TestKit.h"
@@ -16,6 +19,21 @@ std::string makeTempDir(const std::string& prefix) {
   std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
   char* made = mkdtemp(tmpl.data());
   return made ? std::string(made) + "/" : std::string();
+}
+
+bool pumpRealTime(const std::function<void()>& step, const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    step();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  step();
+  return done();
+}
+
+bool pumpFrames(const std::function<bool()>& done, double seconds) {
+  return pumpRealTime([] { zge::Director::getInstance()->stepFrame(); }, done, seconds);
 }
 
 void ZvTest::SetUp() {

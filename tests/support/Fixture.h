@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/java/HostJavaPart.h"
@@ -28,5 +29,10 @@ class ZvTest : public ::testing::Test {
 
 // A new empty folder under the system's temporary folder, ending with '/'.
 std::string makeTempDir(const std::string& prefix);
+
+// Calls step until done() holds or the real time is up (work on other threads: sockets, HTTP).
+bool pumpRealTime(const std::function<void()>& step, const std::function<bool()>& done, double seconds);
+// The same, stepping the director one frame at a time.
+bool pumpFrames(const std::function<bool()>& done, double seconds);
 
 }  // namespace zvtest
