@@ -416,8 +416,10 @@ void Animate::update(float t) {
   const auto& frames = m_animation->getFrames();
   if (!s || frames.empty()) return;
   int n = static_cast<int>(frames.size());
-  int loops = static_cast<int>(std::max(1u, m_animation->getLoops()));
-  int idx = t >= 1 ? n - 1 : static_cast<int>(t * static_cast<float>(n * loops)) % n;
+  // In double: loops up to UINT_MAX ("for ever") overflow an int product.
+  double loops = std::max(1u, m_animation->getLoops());
+  int idx = n - 1;
+  if (t < 1) idx = std::clamp(static_cast<int>(std::fmod(static_cast<double>(t) * n * loops, n)), 0, n - 1);
   if (idx != m_current) {
     m_current = idx;
     s->setDisplayFrame(frames[static_cast<size_t>(idx)]);

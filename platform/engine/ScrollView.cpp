@@ -112,6 +112,12 @@ void ScrollView::registerWithTouchDispatcher() {
   Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, false);
 }
 
+void ScrollView::onExit() {
+  m_dragging = false;
+  m_touchMoved = false;
+  Layer::onExit();
+}
+
 bool ScrollView::ccTouchBegan(Touch* touch, Event*) {
   if (!isVisibleInTree(this) || m_dragging) return false;
   if (!viewRectInWorld().containsPoint(touch->getLocation())) return false;
@@ -186,7 +192,8 @@ void TableView::computeOffsets() {
 }
 
 Vec2 TableView::offsetFromIndex(unsigned idx) const {
-  if (idx + 1 >= m_offsets.size()) return {};
+  // Not idx + 1: the "no row" index UINT32_MAX would wrap to 0.
+  if (m_offsets.empty() || idx >= m_offsets.size() - 1) return {};
   if (m_direction == ScrollViewDirection::Horizontal) return Vec2(m_offsets[idx], 0);
   float y = m_offsets[idx];
   if (m_fillOrder == TableViewVerticalFillOrder::TopDown) y = getContainerSize().height - m_offsets[idx + 1];
@@ -233,7 +240,8 @@ void TableView::recycle(TableViewCell* cell) {
 
 void TableView::layoutVisible() {
   if (!m_source || m_reloading) return;
-  unsigned n = static_cast<unsigned>(m_offsets.size() - 1);
+  // Rows counted afresh at each use: the data source or the delegate may reload in between.
+  auto rows = [this] { return static_cast<unsigned>(m_offsets.size() - 1); };
   Vec2 off = getContentOffset();
   bool horizontal = m_direction == ScrollViewDirection::Horizontal;
   float lo = horizontal ? -off.x : -off.y;
@@ -244,13 +252,21 @@ void TableView::layoutVisible() {
     return a < hi && a + len > lo;
   };
   auto used = m_used;
-  for (auto* c : used)
-    if (c->getIdx() >= n || !visible(c->getIdx())) recycle(c);
-  for (unsigned i = 0; i < n; ++i) {
+  for (auto* c : used) {
+    if (std::find(m_used.begin(), m_used.end(), c) == m_used.end()) continue;  // recycled by a reload
+    if (c->getIdx() >= rows() || !visible(c->getIdx())) recycle(c);
+  }
+  for (unsigned i = 0; i < rows(); ++i) {
     if (!visible(i) || cellAtIndex(i)) continue;
     m_reloading = true;  // the data source may scroll or reload; not from inside this loop
+    unsigned reloads = m_reloadCount;
     TableViewCell* cell = m_source->tableCellAtIndex(this, i);
     m_reloading = false;
+    if (reloads != m_reloadCount) {
+      // The rows changed under this loop: its cell is for the old rows; lay the new ones out.
+      layoutVisible();
+      return;
+    }
     if (!cell) continue;
     cell->setIdx(i);
     cell->setAnchorPoint(Vec2(0, 0));
@@ -261,6 +277,7 @@ void TableView::layoutVisible() {
 }
 
 void TableView::reloadData() {
+  ++m_reloadCount;
   auto used = m_used;
   for (auto* c : used) recycle(c);
   computeOffsets();
@@ -272,7 +289,7 @@ void TableView::reloadData() {
 }
 
 void TableView::updateCellAtIndex(unsigned idx) {
-  if (!m_source || idx + 1 >= m_offsets.size()) return;
+  if (!m_source || m_offsets.empty() || idx >= m_offsets.size() - 1) return;
   if (TableViewCell* c = cellAtIndex(idx)) recycle(c);
   layoutVisible();
 }
@@ -280,6 +297,11 @@ void TableView::updateCellAtIndex(unsigned idx) {
 void TableView::scrolled() {
   if (!m_offsets.empty()) layoutVisible();
   ScrollView::scrolled();
+}
+
+void TableView::onExit() {
+  m_touched = nullptr;
+  ScrollView::onExit();
 }
 
 bool TableView::ccTouchBegan(Touch* touch, Event* e) {

@@ -59,6 +59,8 @@ class ScrollView : public Layer {
   Rect viewRectInWorld() const;
 
   void registerWithTouchDispatcher() override;
+  // A drag in progress ends here: its touch no longer reaches the view.
+  void onExit() override;
   bool ccTouchBegan(Touch* touch, Event* event) override;
   void ccTouchMoved(Touch* touch, Event* event) override;
   void ccTouchEnded(Touch* touch, Event* event) override;
@@ -139,6 +141,7 @@ class TableView : public ScrollView {
   size_t usedCellCount() const { return m_used.size(); }
   size_t freeCellCount() const { return m_free.size(); }
 
+  void onExit() override;
   bool ccTouchBegan(Touch* touch, Event* event) override;
   void ccTouchMoved(Touch* touch, Event* event) override;
   void ccTouchEnded(Touch* touch, Event* event) override;
@@ -159,6 +162,7 @@ class TableView : public ScrollView {
   std::vector<TableViewCell*> m_free;  // retained
   TableViewCell* m_touched = nullptr;
   bool m_reloading = false;
+  unsigned m_reloadCount = 0;
 };
 
 }  // namespace zge

@@ -103,8 +103,9 @@ void TransitionScene::finishOut() {
 
 void TransitionScene::abandon() {
   finishOut();
-  if (m_in && !m_finished) {
-    m_finished = true;
+  // Also when it had ended: the scene it queued was replaced before it took over.
+  m_finished = true;
+  if (m_in && m_in->isRunning()) {
     m_in->onExit();
     m_in->cleanup();
   }

@@ -1,5 +1,6 @@
 #include "zv_myclass/SmallWidgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,9 +17,15 @@ constexpr double kPi = 3.14159265358979323846;
 // ---- ImageMenu ----
 
 void ImageMenu::addImageButton(ImageButton* button) {
-  if (!button) return;
+  if (!button || button->getParent()) return;
   m_buttons.push_back(button);
   addChild(button);
+}
+
+void ImageMenu::removeChild(zge::Node* child, bool cleanup) {
+  // The list holds no reference: a button leaving the tree leaves the list first.
+  m_buttons.erase(std::remove(m_buttons.begin(), m_buttons.end(), child), m_buttons.end());
+  zge::Layer::removeChild(child, cleanup);
 }
 
 void ImageMenu::alignItemsHorizontallyWithPadding(float padding) {

@@ -24,6 +24,7 @@ class ImageMenu : public zge::Layer {
   void setChildTouchRect(const zge::Rect& rect);
   void setTouchEnabled(bool enabled) override;
   void onEnter() override;
+  void removeChild(zge::Node* child, bool cleanup = true) override;
   const std::vector<ImageButton*>& getButtons() const { return m_buttons; }
 
  private:

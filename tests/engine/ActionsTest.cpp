@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -196,6 +197,36 @@ TEST_F(ActionsTest, TransitionFinishesTheEnterAfterItsTime) {
   EXPECT_EQ(b->getPosition(), Vec2(0, 0));
 }
 
+// The transition has ended and queued its scene, and something replaces that scene in the same
+// frame: the scene that entered under the transition must leave too, or its handlers stay live.
+TEST_F(ActionsTest, SceneReplacedInTheFrameItsTransitionEndsLeaves) {
+  static std::vector<std::string> log;
+  log.clear();
+  auto* d = zge::Director::getInstance();
+  auto* b = Recorder::make(&log, "b");
+  auto* touchy = zge::Layer::create();
+  touchy->setTouchEnabled(true);
+  b->addChild(touchy);
+  auto* tr = zge::TransitionSlideInL::create(0.35f, b);
+  d->replaceScene(tr);
+  stepFrames(1);
+  ASSERT_TRUE(b->isRunning());
+  auto* touches = d->getTouchDispatcher();
+  auto registered = [&] {
+    for (auto* h : touches->handlers())
+      if (h->getDelegate() == touchy) return true;
+    return false;
+  };
+  ASSERT_TRUE(registered());
+  tr->update(1.0f);  // its last step: it queues b
+  d->replaceScene(Recorder::make(&log, "c"));
+  stepFrames(1);
+  EXPECT_FALSE(registered());
+  EXPECT_NE(std::find(log.begin(), log.end(), "b:exit"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "b:destroyed"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "c:didFinish"), log.end());
+}
+
 class Drawn : public zge::Node {
  public:
   static Drawn* make(std::string* out, char c) {
@@ -290,6 +321,28 @@ TEST_F(ActionsTest, TaggedActionsAndInstantsActOnTheirFirstStep) {
   p->runAction(zge::EaseBounceOut::create(zge::ProgressTo::create(0.2f, 80)));
   stepFrames(10);
   EXPECT_FLOAT_EQ(p->getPercentage(), 80);
+}
+
+// Loops of UINT_MAX are the engine's way of saying "for ever" (a loop count of -1): the frames
+// still change at the animation's own pace.
+TEST_F(ActionsTest, FrameAnimationWithHugeLoopCountStillTurnsItsFrames) {
+  for (unsigned loops : {0xFFFFFFFFu, 0x80000001u, 1500000000u}) {
+    auto* s = zge::Sprite::createWithSpriteFrameName("ui_guanb0.png");
+    scene->addChild(s);
+    auto* anim = zge::Animation::create();
+    ASSERT_TRUE(anim->addSpriteFrameWithName("zv_loadingquan.png"));
+    ASSERT_TRUE(anim->addSpriteFrameWithName("zv_loading_lian.png"));
+    anim->setDelayPerUnit(0.1f);
+    anim->setLoops(loops);
+    s->runAction(zge::Animate::create(anim));
+    stepFrames(1);
+    EXPECT_EQ(s->getFrameName(), "zv_loadingquan.png") << loops;
+    stepFrames(5);  // 0.14 s
+    EXPECT_EQ(s->getFrameName(), "zv_loading_lian.png") << loops;
+    stepFrames(3);  // 0.23 s: the second loop
+    EXPECT_EQ(s->getFrameName(), "zv_loadingquan.png") << loops;
+    s->removeFromParent();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,54 @@ TEST_F(WidgetsTest, TableViewReusesCellsAndReportsTaps) {
   EXPECT_EQ(table->getContentOffset(), Vec2(0, 0));  // shorter than the view
 }
 
+// A recycled cell's index is the "no row" value; asking where that row is finds nothing.
+TEST_F(WidgetsTest, TableViewRowOffsetsOfNoRowAreEmpty) {
+  Rows rows;
+  rows.n = 3;
+  auto* table = zge::TableView::create(&rows, Size(260, 180));
+  zge::TableViewCell* spare = zge::TableViewCell::create();
+  for (unsigned idx : {spare->getIdx(), 3u, 4u, 0xFFFFFFFEu}) {
+    EXPECT_EQ(table->offsetFromIndex(idx), Vec2()) << idx;
+    table->updateCellAtIndex(idx);
+  }
+  EXPECT_EQ(table->offsetFromIndex(2), Vec2(0, 72));
+  EXPECT_EQ(table->usedCellCount(), 3u);
+}
+
+// A data source that learns from inside tableCellAtIndex that its rows shrank and reloads: the
+// table lays out the new rows only and reads no row past them.
+class ShrinkingRows : public Rows {
+ public:
+  unsigned shrinkTo = 1;
+  bool armed = false, shrunk = false;
+  std::vector<unsigned> asked;
+  zge::TableViewCell* tableCellAtIndex(zge::TableView* t, unsigned idx) override {
+    if (armed) asked.push_back(idx);
+    if (armed && !shrunk) {
+      shrunk = true;
+      n = shrinkTo;
+      t->reloadData();
+    }
+    return Rows::tableCellAtIndex(t, idx);
+  }
+};
+
+TEST_F(WidgetsTest, TableViewSurvivesAReloadFromItsDataSource) {
+  for (unsigned shrinkTo : {0u, 1u, 2u}) {
+    ShrinkingRows rows;
+    rows.shrinkTo = shrinkTo;
+    auto* table = zge::TableView::create(&rows, Size(260, 180));
+    ASSERT_EQ(table->usedCellCount(), 5u);
+    rows.armed = true;
+    table->setContentOffset(Vec2(0, -300));  // scrolling asks for new rows
+    ASSERT_TRUE(rows.shrunk);
+    // After the first question, only rows that still exist are asked for.
+    for (size_t k = 1; k < rows.asked.size(); ++k) EXPECT_LT(rows.asked[k], shrinkTo) << shrinkTo;
+    EXPECT_EQ(table->usedCellCount(), shrinkTo) << shrinkTo;
+    for (unsigned i = 0; i < shrinkTo; ++i) EXPECT_NE(table->cellAtIndex(i), nullptr) << shrinkTo;
+  }
+}
+
 TEST_F(WidgetsTest, ScrollViewTakesTouchesInsideItsViewOnly) {
   auto* view = zge::ScrollView::create(Size(100, 100));
   view->setContentSize(Size(300, 100));
@@ -159,6 +208,32 @@ TEST_F(WidgetsTest, ScrollViewTakesTouchesInsideItsViewOnly) {
   EXPECT_EQ(view->getContentOffset(), Vec2(-60, 0));
   zge::dragFrom(Vec2(50, 50), Vec2(-500, 0));  // released beyond the end: settles at the end
   EXPECT_EQ(view->getContentOffset(), Vec2(-200, 0));
+}
+
+// Taken off the screen in the middle of a drag (its touch never ends for it) and shown again:
+// the view takes the next touch.
+TEST_F(WidgetsTest, ScrollViewLeftMidDragTakesTouchesAgain) {
+  auto* view = zge::ScrollView::create(Size(100, 100));
+  view->setContentSize(Size(300, 100));
+  view->setDirection(zge::ScrollViewDirection::Horizontal);
+  scene->addChild(view);
+  for (bool cancelled : {false, true}) {
+    view->setContentOffset(Vec2(0, 0));
+    zge::touchDown(Vec2(50, 50));
+    zge::touchMove(Vec2(30, 50));
+    ASSERT_TRUE(view->isDragging());
+    view->retain();
+    view->removeFromParentAndCleanup(false);
+    if (cancelled)
+      zge::Director::getInstance()->handleTouch(zge::TouchPhase::Cancelled, 0, Vec2(30, 50));
+    else
+      zge::touchUp(Vec2(30, 50));
+    scene->addChild(view);
+    view->release();
+    EXPECT_FALSE(view->isDragging()) << cancelled;
+    zge::dragFrom(Vec2(50, 50), Vec2(-60, 0));
+    EXPECT_EQ(view->getContentOffset(), Vec2(-80, 0)) << cancelled;  // 20 of the first drag
+  }
 }
 
 TEST_F(WidgetsTest, RichTextLineLaysElementsSideBySide) {

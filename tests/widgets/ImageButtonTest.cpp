@@ -213,3 +213,34 @@ TEST_F(ImageButtonTest, ImageMenuPlacesButtonsAndSharesTheTouchRect) {
   EXPECT_EQ(c2->clicks, 1);
   EXPECT_EQ(zge::Director::getInstance()->getTouchDispatcher()->findHandler(b[0]), nullptr);
 }
+
+// A button that its selector removes must leave the row: the row keeps no pointer to it.
+TEST_F(ImageButtonTest, ImageMenuForgetsAButtonRemovedFromIt) {
+  ImageMenu* menu = ImageMenu::create();
+  auto* c2 = Counter::make();
+  c2->removeOnClick = true;
+  ImageButton* b[3];
+  for (auto& x : b) {
+    x = ImageButton::create("w_btn_n.png", "w_btn_p.png", c2, menu_selector(Counter::onClick));
+    menu->addImageButton(x);
+  }
+  menu->alignItemsHorizontallyWithPadding(120);
+  menu->setPosition(600, 400);
+  scene()->addChild(menu);
+  tap(720, 400);  // b[2] removes itself
+  EXPECT_EQ(c2->clicks, 1);
+  stepFrames(2);  // the pool lets it go
+  ASSERT_EQ(menu->getButtons().size(), 2u);
+  EXPECT_EQ(menu->getButtons()[0], b[0]);
+  EXPECT_EQ(menu->getButtons()[1], b[1]);
+  b[0]->removeFromParentAndCleanup(false);  // any way out of the row counts
+  menu->removeAllChildren();
+  EXPECT_TRUE(menu->getButtons().empty());
+  // Re-laying out and re-entering touch no freed button.
+  menu->alignItemsHorizontallyWithPadding(50);
+  menu->retain();
+  menu->removeFromParentAndCleanup(false);
+  scene()->addChild(menu);
+  menu->release();
+  menu->setTouchEnabled(false);
+}
