@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <random>
+#include <thread>
 
 #include "platform/engine/Log.h"
 #include "table/CardRules.h"
@@ -474,4 +477,37 @@ TEST(TableHands, ReconnectionFinishesTheHand) {
   }
   EXPECT_GT(statuses[GS_BID], 0);
   EXPECT_GT(statuses[GS_PLAY], 0);
+}
+
+// Two servers' io threads ask their own tables for play snapshots at the same time: each body is
+// its own table's, never a mix of the two.
+TEST(TableGame, PlaySnapshotsOfTwoTablesTakenAtOnceStayApart) {
+  std::vector<std::unique_ptr<TableGame>> games;
+  for (uint32_t seed : {3u, 11u}) {
+    TableOptions o;
+    o.seed = seed;
+    games.push_back(std::make_unique<TableGame>(o));
+    games.back()->setClient(0, true);
+    games.back()->start();
+    playUntilClientTurn(*games.back());
+    ASSERT_EQ(games.back()->phase(), TableGame::Phase::Play) << seed;
+  }
+  std::vector<std::vector<uint8_t>> expected(2);
+  for (size_t i = 0; i < 2; ++i) ASSERT_EQ(games[i]->snapshot(0, &expected[i]), GS_PLAY);
+  ASSERT_NE(expected[0], expected[1]);
+  std::atomic<int> mixed{0};
+  std::atomic<bool> go{false};
+  auto taker = [&](size_t i) {
+    while (!go) std::this_thread::yield();
+    std::vector<uint8_t> body;
+    for (int k = 0; k < 3000; ++k) {
+      games[i]->snapshot(0, &body);
+      if (body != expected[i]) ++mixed;
+    }
+  };
+  std::thread a(taker, 0), b(taker, 1);
+  go = true;
+  a.join();
+  b.join();
+  EXPECT_EQ(mixed.load(), 0);
 }

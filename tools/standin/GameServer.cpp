@@ -279,7 +279,8 @@ void GameServer::sendScene(PacketServer::Connection& c, Seat& s) {
 }
 
 void GameServer::startHand(PacketServer::Connection& c, Seat& s) {
-  if (s.handStarted) return;
+  // Without a seat there is no chair to deal to, and no hand to settle.
+  if (s.handStarted || s.table == 0xFFFF) return;
   s.handStarted = true;
   s.status = US_PLAY;
   ++m_hands;
@@ -340,7 +341,10 @@ void GameServer::onPacket(PacketServer::Connection& c, uint16_t main, uint16_t s
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_connUser.find(c.id());
-    if (it != m_connUser.end()) s = &m_seats[it->second];
+    if (it != m_connUser.end()) {
+      auto si = m_seats.find(it->second);
+      if (si != m_seats.end()) s = &si->second;
+    }
   }
   if (!s) return bad(c, "request before game login", main, sub, body.size());
   if (main == 2 && sub == 401) {
@@ -373,6 +377,9 @@ void GameServer::onDisconnect(PacketServer::Connection& c) {
     if (it == m_connUser.end()) return;
     userId = it->second;
     m_connUser.erase(it);
+    // The user is back on a newer connection: its seat, table and lock are that one's now.
+    for (const auto& cu : m_connUser)
+      if (cu.second == userId) return;
     auto si = m_seats.find(userId);
     if (si != m_seats.end()) {
       si->second.online = false;

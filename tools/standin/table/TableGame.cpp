@@ -595,8 +595,8 @@ uint8_t TableGame::snapshot(unsigned chair, std::vector<uint8_t>* body) const {
       return m_phase == Phase::Trump ? GS_BANKER : GS_TRUMP;
     }
     case Phase::Play: {
-      static CMD_TableScenePlay s;
-      std::memset(&s, 0, sizeof s);
+      // One per call: the game servers' io threads take snapshots of their tables at once.
+      CMD_TableScenePlay s{};
       s.dwCellScore = static_cast<uint32_t>(m_opt.cellScore);
       s.wBanker = m_banker;
       s.wCurrentChair = m_current;
