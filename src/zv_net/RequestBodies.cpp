@@ -198,21 +198,20 @@ RequestBody sendGetPCConfigPacket(uint32_t userId) {
   return finish(4, 459, f);
 }
 
-RequestBody sendGetShopInfoPacket(uint32_t userId, unsigned long type) {
+namespace {
+// User id, game kind, type: the body of the shop and level-configuration requests.
+RequestBody userKindType(uint16_t sub, uint32_t userId, unsigned long type) {
   Fields f(12);
   f.u32(0, userId);
   f.u32(4, kGameKind);
   f.u32(8, static_cast<uint32_t>(type));
-  return finish(4, 467, f);
+  return finish(4, sub, f);
 }
+}  // namespace
 
-RequestBody sendLevelConfigPacket(uint32_t userId, unsigned long type) {
-  Fields f(12);
-  f.u32(0, userId);
-  f.u32(4, kGameKind);
-  f.u32(8, static_cast<uint32_t>(type));
-  return finish(4, 468, f);
-}
+RequestBody sendGetShopInfoPacket(uint32_t userId, unsigned long type) { return userKindType(467, userId, type); }
+
+RequestBody sendLevelConfigPacket(uint32_t userId, unsigned long type) { return userKindType(468, userId, type); }
 
 bool parseOrderNumber(const char* text, uint32_t* value) {
   if (!text || !*text) return false;
