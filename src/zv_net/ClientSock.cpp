@@ -18,6 +18,84 @@ inline void store32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 void postNetworkShut() { zge::NotificationCenter::getInstance()->postNotification("MSG_UI_ANS_NETWORKSHUT"); }
 
+// The key chain splits into two independent 16-bit chains: the low half of the next key comes
+// from the low half of the enciphered word only, and likewise the high half.
+inline uint32_t halfSeed(uint32_t half) { return (zvcipher::kSeedA * half + zvcipher::kSeedB) >> 16; }
+
+inline uint16_t load16(const unsigned char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline void store16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+constexpr uint8_t maskByte(int i) { return static_cast<uint8_t>(zvcipher::kKeyMask >> (8 * i)); }
+
+// Send substitution per byte lane, indexed by roll + byte (so no wrap is needed), with that
+// lane's byte of the mask folded in and already shifted to its place in the half word.
+struct SendLanes {
+  uint16_t t[4][512];
+  constexpr SendLanes() : t() {
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 512; ++k)
+        t[i][k] = static_cast<uint16_t>((zvcipher::kSendMap[(k + 3 * i) & 0xFF] ^ maskByte(i)) << (8 * (i & 1)));
+  }
+};
+constexpr SendLanes kSendLanes{};
+
+// Receive substitution per byte lane, indexed by the byte before the mask is taken off. The
+// high 32 bits hold the byte in its place in the word, the low 32 bits the byte itself, so one
+// sum of the four lanes gives both the word and the bytes' sum.
+struct RecvLanes {
+  uint64_t t[4][256];
+  constexpr RecvLanes() : t() {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 256; ++j) {
+        const uint64_t m = zvcipher::kRecvMap[j ^ maskByte(i)];
+        t[i][j] = m | m << (32 + 8 * i);
+      }
+  }
+};
+constexpr RecvLanes kRecvLanes{};
+
+// The four rolls of a word, for a per-byte subtraction without borrows between the bytes.
+struct RollWord {
+  uint32_t low7;  // the rolls without their top bits
+  uint32_t top;   // the complement of the rolls' top bits
+};
+struct RollWords {
+  RollWord w[256];
+  constexpr RollWords() : w() {
+    for (int r = 0; r < 256; ++r) {
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>((r + 3 * i) & 0xFF) << (8 * i);
+      w[r].low7 = v & 0x7F7F7F7Fu;
+      w[r].top = ~v & 0x80808080u;
+    }
+  }
+};
+constexpr RollWords kRollWords{};
+
+// The same for two words at once: the rolls roll + 3i, i = 0..7.
+struct RollPair {
+  uint64_t low7;
+  uint64_t top;
+};
+struct RollPairs {
+  RollPair w[256];
+  constexpr RollPairs() : w() {
+    for (int r = 0; r < 256; ++r) {
+      uint64_t v = 0;
+      for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>((r + 3 * i) & 0xFF) << (8 * i);
+      w[r].low7 = v & 0x7F7F7F7F7F7F7F7Full;
+      w[r].top = ~v & 0x8080808080808080ull;
+    }
+  }
+};
+constexpr RollPairs kRollPairs{};
+
+inline void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
 }  // namespace
 
 ClientSock::ClientSock() = default;
@@ -87,39 +165,41 @@ unsigned short ClientSock::encryptBuffer(unsigned char* p, unsigned short size, 
 
   uint32_t key = first ? zvcipher::initialKey() : m_dwSendXorKey;
   if (first) m_dwRecvXorKey = key;
-  uint8_t roll = m_cbSendRound;
+  unsigned roll = m_cbSendRound;
   uint32_t sum = 0;
-  const uint8_t* map = zvcipher::kSendMap;
-  // The key chain is the critical path: the mask is XORed into the substituted word, off the
-  // chain, so each step is two products, an OR and one XOR.
-  uint32_t raw = key ^ zvcipher::kKeyMask;
-  auto step = [&raw](uint32_t w) {
-    const uint32_t e = w ^ raw;
-    raw = ((zvcipher::kSeedA * (e & 0xFFFFu) + zvcipher::kSeedB) >> 16) |
-          ((zvcipher::kSeedA * (e >> 16) + zvcipher::kSeedB) & 0xFFFF0000u);
-    return e;
-  };
-  unsigned off = 4;
-  for (; off + 4 <= len; off += 4) {
-    const uint32_t b0 = p[off], b1 = p[off + 1], b2 = p[off + 2], b3 = p[off + 3];
-    sum += b0 + b1 + b2 + b3;
-    const uint32_t w = static_cast<uint32_t>(map[static_cast<uint8_t>(b0 + roll)]) |
-                       static_cast<uint32_t>(map[static_cast<uint8_t>(b1 + roll + 3)]) << 8 |
-                       static_cast<uint32_t>(map[static_cast<uint8_t>(b2 + roll + 6)]) << 16 |
-                       static_cast<uint32_t>(map[static_cast<uint8_t>(b3 + roll + 9)]) << 24;
-    roll = static_cast<uint8_t>(roll + 12);
-    store32(p + off, step(w ^ zvcipher::kKeyMask));
+  // The two half chains are the critical path: each step is one XOR, one product, an add and a
+  // shift; the mask is already in the substituted halves.
+  const uint32_t raw0 = key ^ zvcipher::kKeyMask;
+  uint32_t rl = raw0 & 0xFFFFu, rh = raw0 >> 16;
+  const uint16_t* const t = kSendLanes.t[0];
+  // One induction variable: the loop walks a pointer to the end of the whole words.
+  const unsigned off = 4 + (len - 4) / 4 * 4;
+  for (unsigned char *q = p + 4, *const end = p + off; q != end; q += 4) {
+    const uint32_t b0 = q[0], b1 = q[1], b2 = q[2], b3 = q[3];
+    sum += (b0 + b1) + (b2 + b3);
+    const uint16_t* const r = t + roll;  // one base, the lanes at fixed offsets
+    const uint32_t el = (static_cast<uint32_t>(r[size_t{b0}]) | r[512 + size_t{b1}]) ^ rl;
+    const uint32_t eh = (static_cast<uint32_t>(r[1024 + size_t{b2}]) | r[1536 + size_t{b3}]) ^ rh;
+    rl = halfSeed(el);
+    rh = halfSeed(eh);
+    store16(q, static_cast<uint16_t>(el));
+    store16(q + 2, static_cast<uint16_t>(eh));
+    roll = (roll + 12) & 0xFFu;
   }
+  uint32_t raw = rl | rh << 16;
   if (off < len) {  // the last, padded word
+    const uint8_t* map = zvcipher::kSendMap;
     for (unsigned i = off; i < len; ++i) {
       sum += p[i];
       p[i] = map[static_cast<uint8_t>(p[i] + roll)];
-      roll = static_cast<uint8_t>(roll + zvcipher::kRollStep);
+      roll = (roll + zvcipher::kRollStep) & 0xFFu;
     }
-    store32(p + off, step(load32(p + off) ^ zvcipher::kKeyMask));
+    const uint32_t e = load32(p + off) ^ zvcipher::kKeyMask ^ raw;
+    raw = halfSeed(e & 0xFFFFu) | halfSeed(e >> 16) << 16;
+    store32(p + off, e);
   }
   key = raw ^ zvcipher::kKeyMask;
-  m_cbSendRound = roll;
+  m_cbSendRound = static_cast<uint8_t>(roll);
   p[0] = SOCKET_VER;
   p[1] = static_cast<unsigned char>(0u - sum);
   unsigned outLen = len;
@@ -147,29 +227,57 @@ unsigned short ClientSock::crevasseBuffer(unsigned char* p, unsigned short size)
     return 0;
   }
   const unsigned pad = (4 - s % 4) % 4;
-  uint32_t key = m_dwRecvXorKey;
-  uint8_t roll = m_cbRecvRound;
+  const unsigned roll0 = m_cbRecvRound;
+  unsigned roll = roll0;
   uint8_t check = p[1];
-  const uint8_t* map = zvcipher::kRecvMap;
-  // One pass: each key follows from the enciphered word, known up front, so the chain does not
-  // wait on the substitution of the word before.
-  unsigned off = 4;
-  uint32_t sum = 0;
-  for (; off + 4 <= s; off += 4) {
-    const uint32_t e = load32(p + off);
-    const uint32_t w = e ^ key;
-    key = zvcipher::nextKey(e);
-    const uint32_t r = roll;
-    const uint32_t b0 = (map[w & 0xFF] - r) & 0xFF;
-    const uint32_t b1 = (map[(w >> 8) & 0xFF] - (r + 3)) & 0xFF;
-    const uint32_t b2 = (map[(w >> 16) & 0xFF] - (r + 6)) & 0xFF;
-    const uint32_t b3 = (map[w >> 24] - (r + 9)) & 0xFF;
-    sum += b0 + b1 + b2 + b3;
-    store32(p + off, b0 | b1 << 8 | b2 << 16 | b3 << 24);
-    roll = static_cast<uint8_t>(r + 12);
+  // One pass: each key follows from the enciphered word, known up front, so nothing but the
+  // roll is carried from word to word. The mask lives in the lane tables' indexes.
+  const uint32_t raw0 = m_dwRecvXorKey ^ zvcipher::kKeyMask;
+  uint32_t kl = raw0 & 0xFFFFu, kh = raw0 >> 16;
+  const uint64_t(*const t)[256] = kRecvLanes.t;
+  const unsigned words = (s - 4) / 4;
+  const unsigned off = 4 + words * 4;
+  uint32_t mapped = 0;  // sum of the substituted bytes; the rolls come off at the end
+  // size_t indexes let the lane offsets go into the addressing.
+  auto lanes = [t](uint32_t wl, uint32_t wh) {
+    return t[0][size_t{wl & 0xFF}] + t[1][size_t{wl >> 8}] + t[2][size_t{wh & 0xFF}] + t[3][size_t{wh >> 8}];
+  };
+  unsigned char* q = p + 4;
+  // Two words a turn: one roll step and one borrow-free subtraction for both.
+  const RollPair* const rp = kRollPairs.w;
+  for (unsigned char* const end = q + words / 2 * 8; q != end; q += 8) {
+    const uint32_t el0 = load16(q), eh0 = load16(q + 2), el1 = load16(q + 4), eh1 = load16(q + 6);
+    const uint32_t kl1 = halfSeed(el0), kh1 = halfSeed(eh0);
+    const uint64_t x0 = lanes(el0 ^ kl, eh0 ^ kh);
+    const uint64_t x1 = lanes(el1 ^ kl1, eh1 ^ kh1);
+    kl = halfSeed(el1);
+    kh = halfSeed(eh1);
+    mapped += static_cast<uint32_t>(x0) + static_cast<uint32_t>(x1);
+    const uint64_t m = x0 >> 32 | (x1 & 0xFFFFFFFF00000000ull);
+    const RollPair r = rp[roll];
+    store64(q, ((m | 0x8080808080808080ull) - r.low7) ^ ((m & 0x8080808080808080ull) ^ r.top));
+    roll = (roll + 24) & 0xFFu;
   }
-  check = static_cast<uint8_t>(check + sum);
+  if (words % 2) {
+    const uint32_t el = load16(q), eh = load16(q + 2);
+    const uint64_t x = lanes(el ^ kl, eh ^ kh);
+    kl = halfSeed(el);
+    kh = halfSeed(eh);
+    mapped += static_cast<uint32_t>(x);
+    const uint32_t m = static_cast<uint32_t>(x >> 32);
+    const RollWord r = kRollWords.w[roll];
+    store32(q, ((m | 0x80808080u) - r.low7) ^ ((m & 0x80808080u) ^ r.top));
+    roll = (roll + 12) & 0xFFu;
+  }
+  {
+    // The rolls of word n are roll0 + 12n + {0, 3, 6, 9}.
+    const uint32_t n = (off - 4) / 4;
+    const uint32_t rolls = 4 * n * roll0 + 24 * n * (n - 1) + 18 * n;
+    check = static_cast<uint8_t>(check + mapped - rolls);
+  }
+  uint32_t key = (kl | kh << 16) ^ zvcipher::kKeyMask;
   if (off < s) {
+    const uint8_t* map = zvcipher::kRecvMap;
     // The sender's zero padding became the top bytes of the key; restore them.
     for (unsigned j = 0; j < pad; ++j) p[s + j] = static_cast<unsigned char>(key >> (8 * (4 - pad + j)));
     const uint32_t e = load32(p + off);
@@ -178,12 +286,12 @@ unsigned short ClientSock::crevasseBuffer(unsigned char* p, unsigned short size)
     std::memset(p + s, 0, pad);
     for (unsigned i = off; i < s; ++i) {
       p[i] = static_cast<unsigned char>(map[p[i]] - roll);
-      roll = static_cast<uint8_t>(roll + zvcipher::kRollStep);
+      roll = (roll + zvcipher::kRollStep) & 0xFFu;
       check = static_cast<uint8_t>(check + p[i]);
     }
   }
   m_dwRecvXorKey = key;
-  m_cbRecvRound = roll;
+  m_cbRecvRound = static_cast<uint8_t>(roll);
   if (check != 0) {
     zge::log("校验码错误%s,%d", __FILE__, __LINE__);
     zge::log("wDataSize = %d", size);

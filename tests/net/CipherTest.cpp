@@ -87,6 +87,35 @@ TEST_F(Cipher, RoundTripsEveryPaddingCaseBothWays) {
   }
 }
 
+// Random bodies of every length up to a few words and some long ones, over many packets, so
+// every word count, both parities of it and every starting roll meet the server half.
+TEST_F(Cipher, RoundTripsRandomBodiesOverManyPackets) {
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (size_t n : {1000u, 1001u, 4093u, 8170u, 8171u, 8172u, 8173u, 8174u}) lengths.push_back(n);
+  uint32_t rng = 12345;
+  auto next = [&rng] {
+    rng = rng * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(rng >> 24);
+  };
+  for (size_t len : lengths) {
+    SCOPED_TRACE(len);
+    ClientSock sock;
+    ServerCodec server;
+    for (int round = 0; round < 7; ++round) {
+      std::vector<uint8_t> body(len);
+      for (auto& b : body) b = next();
+      auto plain = serverDecode(server, clientEncode(sock, 3, static_cast<uint16_t>(round), body));
+      ASSERT_EQ(plain.size(), 8 + len);
+      ASSERT_TRUE(std::equal(body.begin(), body.end(), plain.begin() + 8));
+      for (auto& b : body) b = next();
+      auto back = clientDecode(sock, server.encode(4, static_cast<uint16_t>(round), body.data(), body.size()));
+      ASSERT_EQ(back.size(), 8 + len);
+      ASSERT_TRUE(std::equal(body.begin(), body.end(), back.begin() + 8));
+    }
+  }
+}
+
 TEST_F(Cipher, FirstPacketCarriesTheClearKeyAndLaterOnesDoNot) {
   ClientSock sock;
   const auto body = bodyOf(5, 1);
