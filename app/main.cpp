@@ -1,11 +1,31 @@
 // The desktop program: runs the client with the in-process Java part, and by default plays the
 // main road against stand-in servers started in this process: registration and login, the
 // configuration, the server list, a seat at a table and whole hands, printed as they go.
+//
+// Standard output carries the road's narrative; the system's own log goes to zvdemo.log in the
+// storage folder (and to the terminal with --verbose). A start that cannot go well ends with one
+// line on standard error and a non-zero exit: 2 for a bad command line or configuration file,
+// 1 for everything else (storage, servers, login, the hands).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <json/json.h>
+
+#if defined(ZGE_HAVE_CAIRO) && defined(ZVDEMO_HAVE_FONTCONFIG)
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#endif
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,111 +36,337 @@
 #include "platform/engine/TestKit.h"
 #include "platform/java/HostJavaPart.h"
 #include "platform/java/JavaPart.h"
+#include "tools/driver/Args.h"
 #include "tools/driver/DemoRoad.h"
 
 namespace {
+
+constexpr const char* kLogName = "zvdemo.log";
+constexpr size_t kMaxConfigBytes = 1 << 20;
+
 void usage() {
   std::printf(
       "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
-      "       [--password PW] [--hands N] [--seconds N] [--no-road] [--realtime]\n"
-      "  --storage DIR     the storage folder (default ./zv-storage/)\n"
-      "  --config FILE     configuration of the in-process Java part (JSON)\n"
+      "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
+      "       [--verbose] [--no-road] [--realtime]\n"
+      "  --storage DIR     the storage folder (default ./zv-storage/); it must be writable\n"
+      "  --config FILE     configuration of the in-process Java part (a JSON object)\n"
       "  --shots DIR       at the end, write a picture and a text dump of the running scene into DIR\n"
       "  --login HOST:PORT play against this login server instead of the embedded stand-ins\n"
+      "                    (then on the real clock; otherwise everything runs on a virtual clock)\n"
       "  --account NAME    the account to register or log in (default demo)\n"
       "  --password PW     its password (default demo-pw)\n"
       "  --hands N         whole hands to play (default 1; 0 stops once the hand has started)\n"
+      "  --bot-delay S     seconds the servers' bots take a move: the embedded stand-ins' setting\n"
+      "                    (default 0.1); with --login what that server takes (default 1)\n"
+      "  --hand-seconds S  time allowed for one hand (default 120 + 90 x the bot delay)\n"
       "  --seconds N       frames to run after the road (default 1)\n"
+      "  --verbose         the system's log on the terminal too\n"
       "  --no-road         only start the client and run frames for --seconds\n"
-      "  --realtime        with --no-road, run at the animation interval instead of the virtual clock\n");
+      "  --realtime        with --no-road, run at the animation interval instead of the virtual clock\n"
+      "The road's narrative goes to standard output, the system's log to STORAGE/%s.\n"
+      "Exit status: 0 done, 1 the run failed (storage, servers, login, hands), 2 bad arguments or\n"
+      "configuration file.\n",
+      kLogName);
 }
 
-// Makes the folder and its parents; true when it exists afterwards.
-bool makeFolder(const std::string& path) {
+// Standard error as it was at start: the program's own messages go there even when the system's
+// log has taken file descriptor 2.
+FILE* g_err = stderr;
+
+// One line, control characters shown as '?' (reasons may carry a server's text).
+void complain(const std::string& line) {
+  std::string clean = "zvdemo: " + line;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  std::fprintf(g_err, "%s\n", clean.c_str());
+  std::fflush(g_err);
+}
+
+int badArguments(const std::string& line) {
+  complain(line + " (see --help)");
+  return 2;
+}
+
+// Empty when the folder exists (made with its parents) and takes a new file; else the reason.
+std::string checkStorage(const std::string& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_directory(folder, ec)) return "not a folder";
+  const std::string probe = folder + ".zvdemo-write-check";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  const bool wrote = ::write(fd, "ok\n", 3) == 3;
+  const int writeErr = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeErr = errno;
+  ::unlink(probe.c_str());
+  if (!wrote) return std::strerror(writeErr);
+  if (!closed) return std::strerror(closeErr);
+  return std::string();
 }
 
-bool parseHostPort(const std::string& s, std::string& host, uint16_t& port) {
-  const size_t colon = s.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size()) return false;
-  const long p = std::strtol(s.c_str() + colon + 1, nullptr, 10);
-  if (p <= 0 || p > 65535) return false;
-  host = s.substr(0, colon);
-  port = static_cast<uint16_t>(p);
-  return true;
+// Reads a configuration file that must hold one JSON object. Empty when it does; else the reason.
+std::string readConfig(const std::string& path, std::string& text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (static_cast<uint64_t>(st.st_size) > kMaxConfigBytes) return "larger than 1 MiB";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot be opened";
+  std::string data(kMaxConfigBytes + 1, '\0');
+  in.read(&data[0], static_cast<std::streamsize>(data.size()));
+  const size_t got = static_cast<size_t>(in.gcount());
+  if (in.bad()) return "cannot be read";
+  if (got > kMaxConfigBytes) return "larger than 1 MiB";
+  data.resize(got);
+  Json::CharReaderBuilder b;
+  std::unique_ptr<Json::CharReader> r(b.newCharReader());
+  Json::Value v;
+  std::string err;
+  if (!r->parse(data.data(), data.data() + data.size(), &v, &err)) {
+    const size_t nl = err.find('\n', err.find('\n') + 1);  // jsoncpp's first message: two lines
+    std::string first = err.substr(0, nl == std::string::npos ? err.size() : nl);
+    for (char& c : first)
+      if (c == '\n') c = ' ';
+    if (first.size() > 160) first.resize(160);
+    return "not JSON: " + first;
+  }
+  if (!v.isObject()) return "JSON, but not an object";
+  text.swap(data);
+  return std::string();
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+// The system's log (everything written to file descriptor 2) into a file, and with `tee` also
+// to the terminal it went to before.
+class SystemLog {
+ public:
+  ~SystemLog() { close(); }
+
+  bool open(const std::string& path, bool tee, std::string& why) {
+    m_file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_file < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    std::fflush(stderr);
+    m_saved = ::dup(2);
+    if (!tee) {
+      ::dup2(m_file, 2);
+      return true;
+    }
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) {
+      ::dup2(m_file, 2);  // the file at least
+      return true;
+    }
+    ::dup2(p[1], 2);
+    ::close(p[1]);
+    const int in = p[0], file = m_file, terminal = m_saved;
+    m_tee = std::thread([in, file, terminal] {
+      char buf[4096];
+      for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        writeAll(file, buf, static_cast<size_t>(n));
+        writeAll(terminal, buf, static_cast<size_t>(n));
+      }
+      ::close(in);
+    });
+    return true;
+  }
+
+  void close() {
+    if (m_saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(m_saved, 2);  // the pipe's last writer goes, so the tee reads its end
+    if (m_tee.joinable()) m_tee.join();
+    ::close(m_saved);
+    ::close(m_file);
+    m_saved = m_file = -1;
+  }
+
+ private:
+  static void writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      p += w;
+      n -= static_cast<size_t>(w);
+    }
+  }
+  int m_file = -1;
+  int m_saved = -1;
+  std::thread m_tee;
+};
+
+// At the end of every run: the font caches that cairo and fontconfig keep for the whole process
+// are handed back, so that a leak checker sees only what the program itself kept.
+struct FontCachesReleasedAtExit {
+  ~FontCachesReleasedAtExit() {
+#if defined(ZGE_HAVE_CAIRO) && defined(ZVDEMO_HAVE_FONTCONFIG)
+    cairo_debug_reset_static_data();
+    FcFini();
+#endif
+  }
+};
+
+struct Args {
   std::string storage = "zv-storage/";
   std::string config;
+  std::string shots;
   double seconds = 1;
   bool realtime = false;
   bool road = true;
-  std::string shots;
-  zvtest::RoadOptions options;
+  bool verbose = false;
+  bool botDelaySet = false;
+  zvtest::RoadOptions road_options;
+};
+
+// 0 to go on, else the exit status (after --help: 0 with *done set).
+int parseArgs(int argc, char** argv, Args& a, bool* done) {
+  zvtest::RoadOptions& o = a.road_options;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    const bool more = i + 1 < argc;
-    if (a == "--storage" && more) storage = argv[++i];
-    else if (a == "--config" && more) config = argv[++i];
-    else if (a == "--seconds" && more) seconds = std::atof(argv[++i]);
-    else if (a == "--realtime") realtime = true;
-    else if (a == "--no-road") road = false;
-    else if (a == "--shots" && more) shots = argv[++i];
-    else if (a == "--account" && more) options.account = argv[++i];
-    else if (a == "--password" && more) options.password = argv[++i];
-    else if (a == "--hands" && more) options.hands = std::atoi(argv[++i]);
-    else if (a == "--login" && more) {
-      if (!parseHostPort(argv[++i], options.loginHost, options.loginPort)) {
-        std::fprintf(stderr, "--login wants HOST:PORT\n");
-        return 2;
-      }
-    } else {
+    const std::string opt = argv[i];
+    if (opt == "--help" || opt == "-h") {
       usage();
-      return a == "--help" ? 0 : 2;
+      *done = true;
+      return 0;
+    }
+    if (opt == "--verbose") {
+      a.verbose = true;
+      continue;
+    }
+    if (opt == "--realtime") {
+      a.realtime = true;
+      continue;
+    }
+    if (opt == "--no-road") {
+      a.road = false;
+      continue;
+    }
+    const bool takesValue = opt == "--storage" || opt == "--config" || opt == "--shots" || opt == "--login" ||
+                            opt == "--account" || opt == "--password" || opt == "--hands" || opt == "--seconds" ||
+                            opt == "--bot-delay" || opt == "--hand-seconds";
+    if (!takesValue) return badArguments("unknown option " + opt);
+    if (i + 1 >= argc) return badArguments(opt + " wants a value");
+    const std::string v = argv[++i];
+    long n = 0;
+    if (opt == "--storage") {
+      if (v.empty()) return badArguments("--storage wants a folder");
+      a.storage = v;
+    } else if (opt == "--config") {
+      a.config = v;
+    } else if (opt == "--shots") {
+      a.shots = v;
+    } else if (opt == "--account") {
+      o.account = v;
+    } else if (opt == "--password") {
+      o.password = v;
+    } else if (opt == "--login") {
+      if (!zvargs::parseHostPort(v, o.loginHost, o.loginPort))
+        return badArguments("--login wants HOST:PORT with a port from 1 to 65535, not '" + v + "'");
+    } else if (opt == "--hands") {
+      if (!zvargs::parseCount(v, 0, 100000, n)) return badArguments("--hands wants a count from 0 to 100000");
+      o.hands = static_cast<int>(n);
+    } else if (opt == "--seconds") {
+      if (!zvargs::parseSeconds(v, 0, 86400, a.seconds)) return badArguments("--seconds wants seconds");
+    } else if (opt == "--bot-delay") {
+      if (!zvargs::parseSeconds(v, 0, 600, o.botDelay)) return badArguments("--bot-delay wants seconds up to 600");
+      a.botDelaySet = true;
+    } else if (opt == "--hand-seconds") {
+      if (!zvargs::parseSeconds(v, 1, 86400, o.handSeconds) || o.handSeconds <= 0)
+        return badArguments("--hand-seconds wants seconds from 1");
     }
   }
-  if (storage.empty()) storage = "./";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FontCachesReleasedAtExit fonts;
+  // The program's own lines keep the terminal even when the system's log takes descriptor 2.
+  if (FILE* err = fdopen(::dup(2), "w")) g_err = err;
+  Args args;
+  bool done = false;
+  if (int status = parseArgs(argc, argv, args, &done)) return status;
+  if (done) return 0;
+  zvtest::RoadOptions& options = args.road_options;
+  const bool outside = !options.loginHost.empty();
+  if (outside && !args.botDelaySet) options.botDelay = 1.0;  // what zv-standin's bots take
+  std::string storage = args.storage;
   if (storage.back() != '/') storage += '/';
-  if (!makeFolder(storage)) {
-    std::fprintf(stderr, "cannot make the storage folder %s\n", storage.c_str());
+
+  // Every check that can fail comes before anything is written.
+  std::string configText;
+#ifdef ZV_DEMO_JAVA_CONFIG
+  // The packaged keys a phone's Java part answers (channel, SDK kinds), unless --config names others.
+  if (args.config.empty()) args.config = ZV_DEMO_JAVA_CONFIG;
+#endif
+  if (!args.config.empty()) {
+    const std::string why = readConfig(args.config, configText);
+    if (!why.empty()) {
+      complain("--config " + args.config + ": " + why);
+      return 2;
+    }
+  }
+  if (const std::string why = checkStorage(storage); !why.empty()) {
+    complain("the storage folder " + storage + " is not writable: " + why);
     return 1;
   }
-  if (road) realtime = false;  // the road steps the virtual clock itself
+  SystemLog systemLog;
+  if (std::string why; !systemLog.open(storage + kLogName, args.verbose, why)) {
+    complain("cannot write the log " + storage + kLogName + ": " + why);
+    return 1;
+  }
 
   auto host = std::make_unique<zjava::HostJavaPart>();
-  if (!config.empty() && !host->loadConfig(config)) {
-    std::fprintf(stderr, "cannot read %s\n", config.c_str());
-    return 1;
-  }
+  if (!configText.empty()) host->loadConfigText(configText);
   host->setIconPath(storage);
   zjava::JavaPart::install(std::move(host));
 
+  // One virtual clock for a run that is all in this process; the real one with a server outside.
+  bool realtime = args.realtime;
+  if (args.road) realtime = outside;
   if (!realtime) zge::VirtualTime::install();
+  std::string shots = args.shots;
   if (!shots.empty()) {
     if (shots.back() != '/') shots += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
     // One picture of every scene shown, as it is first drawn.
-    if (!makeFolder(shots) || !zge::Picture::startShots(shots))
-      std::fprintf(stderr, "cannot write into %s\n", shots.c_str());
+    if (!std::filesystem::is_directory(shots, ec) || !zge::Picture::startShots(shots))
+      complain("cannot write into " + shots);
   }
   zvRendererInit(1136, 640);
 
-  bool ok = true;
-  if (road) {
-    ok = zvtest::runRoad(options, [](const std::string& line) {
-      std::printf("%s\n", line.c_str());
+  if (args.road) {
+    zvtest::RoadReport report;
+    const bool ok = zvtest::runRoad(
+        options,
+        [](const std::string& line) {
+          std::printf("%s\n", line.c_str());
+          std::fflush(stdout);
+        },
+        &report);
+    if (!ok) {
+      std::printf("road failed\n");
       std::fflush(stdout);
-    });
-    std::printf(ok ? "road finished\n" : "road failed\n");
+      complain("road failed: " + (report.failure.empty() ? std::string("no reason given") : report.failure));
+      return 1;
+    }
+    std::printf("road finished\n");
   }
 
   zge::Director* director = zge::Director::getInstance();
-  double dt = director->getAnimationInterval();
-  auto start = std::chrono::steady_clock::now();
-  for (double t = 0; t < seconds && !director->isEndRequested(); t += dt) {
+  const double dt = director->getAnimationInterval();
+  const auto start = std::chrono::steady_clock::now();
+  for (double t = 0; t < args.seconds && !director->isEndRequested(); t += dt) {
     if (realtime) {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(t));
       director->mainLoop(dt);
@@ -128,12 +374,20 @@ int main(int argc, char** argv) {
       zge::VirtualTime::stepFrame();
     }
   }
+  bool ok = true;
+  // Every settings write of the run was a whole-file write; this one tells whether they landed.
+  if (!zge::UserDefault::getInstance()->flush()) {
+    complain("the settings could not be written into " + zge::UserDefault::getInstance()->filePath());
+    ok = false;
+  }
   std::string tree = zge::dumpScene();
   if (!shots.empty()) {
-    const bool dumped = makeFolder(shots) && zge::FileUtils::writeFileAtomically(shots + "last-scene.txt", tree);
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    const bool dumped = zge::FileUtils::writeFileAtomically(shots + "last-scene.txt", tree);
     const bool pictured = dumped && zge::Picture::writePng(shots + "last-scene.png");
     if (!dumped) {
-      std::fprintf(stderr, "cannot write into %s\n", shots.c_str());
+      complain("cannot write into " + shots);
       ok = false;
     } else {
       std::printf("scene written to %slast-scene.txt%s\n", shots.c_str(),
@@ -142,5 +396,6 @@ int main(int argc, char** argv) {
   } else {
     std::printf("%s", tree.c_str());
   }
+  std::fflush(stdout);
   return ok ? 0 : 1;
 }

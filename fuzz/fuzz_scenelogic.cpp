@@ -1,4 +1,5 @@
-// Arbitrary main-100 bodies and game scene snapshots into the table's protocol layer.
+// Arbitrary main-100 bodies and game scene snapshots into the table's protocol layer, and the card
+// rules (lead and follow choice, the forced-follow preselection) on every state they leave.
 // Input: byte 0 bit 0 chooses a snapshot (1) or a table message (0), byte 1 the own chair, bytes
 // 2..3 the sub command (little-endian; the low byte is the hand status of a snapshot), then the
 // body. Several records may follow each other, each prefixed by its body length (u16).
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "platform/engine/Log.h"
+#include "table/CardRules.h"
 #include "table/SceneLogic.h"
 #include "zv_net/UserItem.h"
 
@@ -27,6 +29,44 @@ class Sink : public ISceneLogicListener, public ITableTransport {
 };
 
 SceneData g_data;
+
+// A fault of the rules, not of the input: stop the run.
+void expect(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+// The card layer's rules against one lead, as the hand and the bots would apply them.
+void followRules(const SceneData& d, const uint8_t* lead, size_t leadCount) {
+  using namespace cardrules;
+  const uint8_t nt = d.m_byteNtFlower;
+  leadCount = leadCount < kMaxPlay ? leadCount : kMaxPlay;
+  Preselection pre;
+  preselectFollow(d.m_ByteHandCard, kHandSlots, leadCount, lead, nt, &pre);
+  expect(pre.pairsHeld >= 0 && pre.pairsHeld <= static_cast<int>(kHandSlots / 2));
+  uint8_t out[kMaxPlay];
+  size_t n = chooseFollow(d.m_ByteHandCard, kHandSlots, leadCount, lead, nt, out);
+  expect(n == 0 || n == leadCount);
+  if (n) isFollowAllowedCards(d.m_ByteHandCard, kHandSlots, leadCount, lead, nt, out, n);
+  checkOutCardType(leadCount, lead, nt);
+  canFollow(d.m_ByteSelfOutCount < kMaxPlay ? d.m_ByteSelfOutCount : kMaxPlay, d.m_ByteSelfOutCard, leadCount,
+            pre.leadType, pre.pairsHeld);
+}
+
+void runRules(const SceneData& d) {
+  using namespace cardrules;
+  // Whatever came in, the hand holds only cards of the deck, none more than twice.
+  expect(checkHandBytes(d.m_ByteHandCard, kHandSlots));
+  uint8_t out[kMaxPlay];
+  size_t n = chooseLead(d.m_ByteHandCard, kHandSlots, d.m_byteNtFlower, out);
+  if (n) expect(canLead(n, out, d.m_byteNtFlower));
+  followRules(d, d.m_OutCardData, d.m_ByteOutCardCount);
+  // A restored trick: each seat's cards as the lead to follow.
+  for (int chair = 0; chair < 3; ++chair) followRules(d, d.m_ByteTurnCard[chair], d.m_ByteTurnCount[chair]);
+  uint8_t hand[kHandSlots];
+  std::memcpy(hand, d.m_ByteHandCard, sizeof hand);
+  sortByPlayKey(hand, sizeof hand, d.m_byteNtFlower);
+  checkTuoLaJi(kMaxPlay, hand, d.m_byteNtFlower);
+}
 
 }  // namespace
 
@@ -66,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (snapshot) logic->onSceneMessage(static_cast<uint8_t>(sub), body.get(), static_cast<uint16_t>(len));
     else logic->onGameLogicMessage(sub, body.get(), static_cast<uint16_t>(len));
     pos += len;
+    runRules(g_data);
     // The requests built from whatever the messages left in the table state.
     for (int m : {2, 3, 4, 5, 6, 12}) logic->onViewUpdata(m);
   }

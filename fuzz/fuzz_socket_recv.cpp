@@ -32,7 +32,7 @@ SocketDataArg g_arg;
 void feed(MsgDispatch* d, const uint8_t* p, size_t n) {
   g_arg.count = static_cast<uint32_t>(n);
   std::memcpy(g_arg.data, p, n);
-  d->onEventSocketRecv(asEventArg(g_arg));
+  d->onEventSocketRecv(g_arg);
 }
 
 void drain(int fd) {

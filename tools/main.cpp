@@ -1,12 +1,15 @@
 // zv-standin: the operator's servers on loopback, until interrupted.
 //   zv-standin [--login-port N] [--web-port N] [--db FILE] [--game ID:ONLINE:MAX[:closed]]...
+//              [--bot-delay SECONDS] [--keep-alive SECONDS] [--drop-after-plays N]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <thread>
 
+#include "tools/driver/Args.h"
 #include "tools/standin/StandinServers.h"
 #include "tools/standin/WebServer.h"
 
@@ -14,16 +17,49 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
-bool parseGame(const char* text, standin::GameServerOptions& g) {
-  unsigned id = 0, online = 0, maximum = 0;
-  char tail[16] = {};
-  int n = std::sscanf(text, "%u:%u:%u:%15s", &id, &online, &maximum, tail);
-  if (n < 3 || id == 0 || id > 65535) return false;
+const char* const kUsage =
+    "usage: zv-standin [--login-port N] [--web-port N] [--db FILE] [--game ID:ONLINE:MAX[:closed]]...\n"
+    "                  [--bot-delay SECONDS] [--keep-alive SECONDS] [--drop-after-plays N]\n"
+    "                  [--web-switch MODE|PATH=MODE[:TIMES]]...\n"
+    "  --login-port N        the login server's port (default 9001; 0: a free one)\n"
+    "  --web-port N          the web services' port (default 0: a free one)\n"
+    "  --db FILE             the account store (default standin-accounts.db)\n"
+    "  --game ID:ONLINE:MAX[:closed]  a game server (repeatable; default two)\n"
+    "  --bot-delay SECONDS   how long the bots think before each move (default 1)\n"
+    "  --keep-alive SECONDS  interval of the servers' keep-alives (default 10)\n"
+    "  --web-switch S        a failure of the web services: MODE for every path, or PATH=MODE[:TIMES]\n"
+    "                        for one path (the next TIMES requests); MODE one of normal, error, drop,\n"
+    "                        stall, malformed, shape, numbers, notgb (repeatable)\n"
+    "  --drop-after-plays N  close the game connection of the client whose card play is a game\n"
+    "                        server's Nth, once (default 0: never)\n";
+
+// ID:ONLINE:MAX or ID:ONLINE:MAX:closed, each number plain decimal.
+bool parseGame(const std::string& text, standin::GameServerOptions& g) {
+  std::string parts[4];
+  int n = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t colon = text.find(':', from);
+    if (n == 4) return false;
+    parts[n++] = text.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  long id = 0, online = 0, maximum = 0;
+  if (n < 3 || !zvargs::parseCount(parts[0], 1, 65535, id) || !zvargs::parseCount(parts[1], 0, 999999999, online) ||
+      !zvargs::parseCount(parts[2], 0, 999999999, maximum))
+    return false;
+  if (n == 4 && parts[3] != "closed") return false;
   g.serverId = static_cast<uint16_t>(id);
-  g.online = online;
-  g.maximum = maximum;
-  g.listening = !(n == 4 && std::strcmp(tail, "closed") == 0);
+  g.online = static_cast<uint32_t>(online);
+  g.maximum = static_cast<uint32_t>(maximum);
+  g.listening = n == 3;
   return true;
+}
+
+int bad(const std::string& line) {
+  std::fprintf(stderr, "zv-standin: %s\n%s", line.c_str(), kUsage);
+  return 2;
 }
 }  // namespace
 
@@ -31,36 +67,50 @@ int main(int argc, char** argv) {
   standin::Options options;
   options.database = "standin-accounts.db";
   bool customGames = false;
+  std::vector<std::string> webSwitches;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--login-port" && i + 1 < argc) {
-      long p = std::strtol(argv[++i], nullptr, 10);
-      if (p < 0 || p > 65535) {
-        std::fprintf(stderr, "bad port\n");
-        return 2;
-      }
-      options.loginPort = static_cast<uint16_t>(p);
-    } else if (a == "--web-port" && i + 1 < argc) {
-      long p = std::strtol(argv[++i], nullptr, 10);
-      if (p < 0 || p > 65535) {
-        std::fprintf(stderr, "bad port\n");
-        return 2;
-      }
-      options.webPort = static_cast<uint16_t>(p);
-    } else if (a == "--db" && i + 1 < argc) {
-      options.database = argv[++i];
-    } else if (a == "--game" && i + 1 < argc) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    if (i + 1 >= argc) return bad(a == "--login-port" || a == "--web-port" || a == "--db" || a == "--game" ||
+                                          a == "--bot-delay" || a == "--keep-alive" || a == "--drop-after-plays" ||
+                                          a == "--web-switch"
+                                      ? a + " wants a value"
+                                      : "unknown option " + a);
+    const std::string v = argv[++i];
+    if (a == "--login-port") {
+      if (!zvargs::parsePort(v, true, options.loginPort)) return bad("--login-port wants a port from 0 to 65535");
+    } else if (a == "--web-port") {
+      if (!zvargs::parsePort(v, true, options.webPort)) return bad("--web-port wants a port from 0 to 65535");
+    } else if (a == "--db") {
+      options.database = v;
+    } else if (a == "--game") {
       standin::GameServerOptions g;
-      if (!parseGame(argv[++i], g)) {
-        std::fprintf(stderr, "bad --game, expected ID:ONLINE:MAX[:closed]\n");
-        return 2;
-      }
+      if (!parseGame(v, g)) return bad("bad --game, expected ID:ONLINE:MAX[:closed]");
       if (!customGames) options.gameServers.clear();
       customGames = true;
       options.gameServers.push_back(g);
+    } else if (a == "--bot-delay") {
+      if (!zvargs::parseSeconds(v, 0, 600, options.table.botDelay)) return bad("--bot-delay wants seconds up to 600");
+    } else if (a == "--keep-alive") {
+      double s = 0;
+      if (!zvargs::parseSeconds(v, 0.01, 3600, s)) return bad("--keep-alive wants seconds from 0.01 to 3600");
+      options.keepAliveMs = static_cast<uint32_t>(s * 1000 + 0.5);
+    } else if (a == "--drop-after-plays") {
+      long n = 0;
+      if (!zvargs::parseCount(v, 0, 1000000, n)) return bad("--drop-after-plays wants a count");
+      options.dropAfterPlays = static_cast<uint32_t>(n);
+    } else if (a == "--web-switch") {
+      zvstandin::WebServer::Mode mode;
+      const size_t eq = v.find('=');
+      const std::string name = eq == std::string::npos ? v : v.substr(eq + 1, v.find(':', eq) - eq - 1);
+      if (name.empty() || !zvstandin::WebServer::modeFromName(name, mode))
+        return bad("--web-switch wants MODE or PATH=MODE[:TIMES]");
+      webSwitches.push_back(v);
     } else {
-      std::fprintf(stderr, "usage: %s [--login-port N] [--web-port N] [--db FILE] [--game ID:ONLINE:MAX[:closed]]...\n", argv[0]);
-      return 2;
+      return bad("unknown option " + a);
     }
   }
   std::signal(SIGINT, onSignal);
@@ -72,7 +122,15 @@ int main(int argc, char** argv) {
     std::printf("game server %u on 127.0.0.1:%u%s\n", g->options().serverId, g->port(),
                 g->options().listening ? "" : " (refusing)");
   }
-  if (zvstandin::WebServer* web = standin::servers()->web()) std::printf("web services on %s\n", web->baseUrl().c_str());
+  if (zvstandin::WebServer* web = standin::servers()->web()) {
+    for (const std::string& sw : webSwitches)
+      if (!web->applySwitch(sw)) {
+        standin::stop();
+        return bad("--web-switch " + sw + " is no switch");
+      }
+    std::printf("web services on %s\n", web->baseUrl().c_str());
+  }
+  std::printf("bots think %g s a move\n", options.table.botDelay);
   std::fflush(stdout);
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   standin::stop();

@@ -12,6 +12,8 @@ class ClockSource {
   virtual double monotonicSeconds() = 0;  // never jumps
   virtual int64_t wallSeconds() = 0;       // seconds since 1970
   virtual int64_t wallMillis() = 0;
+  // Microseconds on the monotonic clock (touch times, fling speeds).
+  virtual int64_t monotonicMicros();
 };
 
 // Real clocks.
@@ -20,6 +22,7 @@ class SystemClock : public ClockSource {
   double monotonicSeconds() override;
   int64_t wallSeconds() override;
   int64_t wallMillis() override;
+  int64_t monotonicMicros() override;
 };
 
 // A clock that moves only when told (tests, and the director's virtual mode).
@@ -45,15 +48,18 @@ class Clock {
   // Takes ownership; null restores the system clock.
   static void setSource(std::unique_ptr<ClockSource> src);
   static double monotonic() { return source().monotonicSeconds(); }
+  static int64_t monotonicMicros() { return source().monotonicMicros(); }
   static int64_t now() { return source().wallSeconds(); }
   static int64_t nowMillis() { return source().wallMillis(); }
   // Local calendar time of the wall clock.
   static std::tm localTime();
 };
 
+// Seeded once per process from 64 bits of the system's entropy; tests seed it themselves.
 class Random {
  public:
   static void seed(uint32_t s);
+  static void seed64(uint64_t s);
   static uint32_t next();
   // Uniform in [lo, hi].
   static int range(int lo, int hi);

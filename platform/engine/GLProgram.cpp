@@ -92,6 +92,11 @@ void GLProgram::reset() {
   m_linked = false;
 }
 
+void GLProgram::forgetGLNames() {
+  m_vsId = m_fsId = m_program = 0;
+  m_linked = false;
+}
+
 #ifdef ZGE_HAVE_GLES
 namespace {
 unsigned compile(GLenum type, const std::string& src, std::string& log) {

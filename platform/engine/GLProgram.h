@@ -45,6 +45,9 @@ class GLProgram : public Ref {
   void setUniformLocationWith4f(int location, float a, float b, float c, float d);
   void setUniformLocationWithMatrix4fv(int location, const float* m, unsigned count);
   void reset();
+  // The context that made this program is gone: its names may already belong to objects of a
+  // newer context, so they are dropped without being deleted. The program is unlinked after it.
+  void forgetGLNames();
 
   bool isLinked() const { return m_linked; }
   unsigned getProgram() const { return m_program; }

@@ -197,14 +197,19 @@ void Node::setZOrder(int z) {
 void Node::visit() {
   if (!m_visible) return;
   const auto& children = getChildren();
-  // A copy: a draw may change the tree.
-  std::vector<Node*> list(children.begin(), children.end());
-  for (Node* c : list) c->retain();
-  size_t i = 0;
-  for (; i < list.size() && list[i]->getZOrder() < 0; ++i) list[i]->visit();
+  // A copy, retained: a draw may change the tree. The copies of the whole walk share one stack
+  // (each visit works on its own slice), so a frame allocates nothing once the stack has grown.
+  static std::vector<Node*> walk;
+  const size_t first = walk.size();
+  walk.insert(walk.end(), children.begin(), children.end());
+  const size_t last = walk.size();
+  for (size_t k = first; k < last; ++k) walk[k]->retain();
+  size_t i = first;
+  for (; i < last && walk[i]->getZOrder() < 0; ++i) walk[i]->visit();
   draw();
-  for (; i < list.size(); ++i) list[i]->visit();
-  for (Node* c : list) c->release();
+  for (; i < last; ++i) walk[i]->visit();
+  for (size_t k = first; k < last; ++k) walk[k]->release();
+  walk.resize(first);
 }
 
 void Node::setShaderProgram(GLProgram* p) {

@@ -1,8 +1,11 @@
 // Pictures of scenes: a software renderer (cairo) that draws a node tree at the design
-// resolution. Sprites are boxes of their frame's size in a colour derived from the frame name,
-// with the name written small inside; labels show their text in a CJK font; colour layers,
-// draw nodes, progress timers and clipping are drawn as they are. Position, anchor, scale,
-// rotation, z-order, visibility, opacity and colour are honoured.
+// resolution. Sprites, nine-slice sprites, atlas labels and progress timers show the pixels of
+// their packaged PNG pictures (the region of their frame, flipped, tinted by the node's colour);
+// a picture the asset folder does not hold (or a JPEG, or one above 4096 pixels a side) is a
+// box of its frame's size in a colour derived from the frame name, with the name written small
+// inside. Labels show their text in a CJK font; colour layers, draw nodes and clipping are drawn
+// as they are. Position, anchor, scale, rotation, z-order, visibility, opacity and colour are
+// honoured; a node scaled to nothing shows nothing, nor do its children.
 #pragma once
 #include <cstdint>
 #include <string>

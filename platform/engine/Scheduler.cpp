@@ -69,14 +69,14 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     }
   }
   markTargetUse(target, paused);
-  auto t = std::make_shared<Timer>();
+  auto t = std::make_unique<Timer>();
   t->target = target;
   t->selector = selector;
   t->interval = interval;
   t->repeat = repeat;
   t->delay = delay;
   t->useDelay = delay > 0;
-  m_timers.push_back(t);
+  m_timers.push_back(std::move(t));
 }
 
 void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float interval, unsigned repeat,
@@ -89,7 +89,7 @@ void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float
     }
   }
   markTargetUse(target, paused);
-  auto t = std::make_shared<Timer>();
+  auto t = std::make_unique<Timer>();
   t->target = target;
   t->callback = std::move(callback);
   t->key = key;
@@ -97,19 +97,25 @@ void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float
   t->repeat = repeat;
   t->delay = delay;
   t->useDelay = delay > 0;
-  m_timers.push_back(t);
+  m_timers.push_back(std::move(t));
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
   for (auto& t : m_timers)
-    if (t->matches(selector, target)) t->dead = true;
-  if (!m_inUpdate) releaseUnused();
+    if (t->matches(selector, target)) {
+      t->dead = true;
+      m_dirty = true;
+    }
+  if (!m_updating) releaseUnused();
 }
 
 void Scheduler::unschedule(const std::string& key, Ref* target) {
   for (auto& t : m_timers)
-    if (t->matches(key, target)) t->dead = true;
-  if (!m_inUpdate) releaseUnused();
+    if (t->matches(key, target)) {
+      t->dead = true;
+      m_dirty = true;
+    }
+  if (!m_updating) releaseUnused();
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
@@ -124,42 +130,61 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
   return false;
 }
 
+void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+  // Stable: equal priorities keep registration order.
+  const int priority = entry->priority;
+  auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), priority,
+                              [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+  m_updates.insert(pos, std::move(entry));
+}
+
 void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused, std::function<void(float)> callback) {
   if (!target) return;
-  for (auto& u : m_updates) {
-    if (!u->dead && u->target == target) {
-      u->dead = true;  // re-registration replaces the old priority
-    }
-  }
+  // Re-registration replaces the old priority.
+  for (auto* list : {&m_updates, &m_newUpdates})
+    for (auto& u : *list)
+      if (!u->dead && u->target == target) {
+        u->dead = true;
+        m_dirty = true;
+      }
   markTargetUse(target, paused);
-  auto u = std::make_shared<UpdateEntry>();
+  auto u = std::make_unique<UpdateEntry>();
   u->target = target;
   u->priority = priority;
   u->callback = std::move(callback);
-  // Stable: equal priorities keep registration order.
-  auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), priority,
-                              [](int p, const std::shared_ptr<UpdateEntry>& e) { return p < e->priority; });
-  m_updates.insert(pos, u);
+  // The running pass walks m_updates by index: an insertion would shift it.
+  if (m_updating)
+    m_newUpdates.push_back(std::move(u));
+  else
+    insertUpdate(std::move(u));
 }
 
 void Scheduler::unscheduleUpdate(Ref* target) {
-  for (auto& u : m_updates)
-    if (u->target == target) u->dead = true;
-  if (!m_inUpdate) releaseUnused();
+  for (auto* list : {&m_updates, &m_newUpdates})
+    for (auto& u : *list)
+      if (u->target == target) {
+        u->dead = true;
+        m_dirty = true;
+      }
+  if (!m_updating) releaseUnused();
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
   for (auto& t : m_timers)
     if (t->target == target) t->dead = true;
-  for (auto& u : m_updates)
-    if (u->target == target) u->dead = true;
-  if (!m_inUpdate) releaseUnused();
+  for (auto* list : {&m_updates, &m_newUpdates})
+    for (auto& u : *list)
+      if (u->target == target) u->dead = true;
+  m_dirty = true;
+  if (!m_updating) releaseUnused();
 }
 
 void Scheduler::unscheduleAll() {
   for (auto& t : m_timers) t->dead = true;
-  for (auto& u : m_updates) u->dead = true;
-  if (!m_inUpdate) releaseUnused();
+  for (auto* list : {&m_updates, &m_newUpdates})
+    for (auto& u : *list) u->dead = true;
+  m_dirty = true;
+  if (!m_updating) releaseUnused();
 }
 
 void Scheduler::pauseTarget(Ref* target) {
@@ -180,12 +205,19 @@ bool Scheduler::isTargetPaused(const Ref* target) const {
 bool Scheduler::hasLiveEntries(const Ref* target) const {
   for (auto& t : m_timers)
     if (!t->dead && t->target == target) return true;
-  for (auto& u : m_updates)
-    if (!u->dead && u->target == target) return true;
+  for (auto* list : {&m_updates, &m_newUpdates})
+    for (auto& u : *list)
+      if (!u->dead && u->target == target) return true;
   return false;
 }
 
 void Scheduler::releaseUnused() {
+  for (auto& u : m_newUpdates)
+    if (!u->dead) insertUpdate(std::move(u));
+  m_newUpdates.clear();
+  // A one-shot that fired marked itself dead inside update().
+  if (!m_dirty) return;
+  m_dirty = false;
   m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](auto& t) { return t->dead; }),
                  m_timers.end());
   m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](auto& u) { return u->dead; }),
@@ -204,14 +236,18 @@ void Scheduler::releaseUnused() {
 }
 
 void Scheduler::update(float dt) {
-  m_inUpdate = true;
-  auto updates = m_updates;
-  for (auto& u : updates) {
+  ++m_updating;
+  // By index over what was there when each pass began: callbacks may add entries (appended, or
+  // held back in m_newUpdates) but nothing is erased until the end.
+  const size_t updates = m_updates.size();
+  for (size_t i = 0; i < updates; ++i) {
+    UpdateEntry* u = m_updates[i].get();
     if (u->dead || isTargetPaused(u->target)) continue;
     u->callback(dt);
   }
-  auto timers = m_timers;
-  for (auto& t : timers) {
+  const size_t timers = m_timers.size();
+  for (size_t i = 0; i < timers; ++i) {
+    Timer* t = m_timers[i].get();
     if (t->dead || isTargetPaused(t->target)) continue;
     t->elapsed += dt;
     if (t->useDelay) {
@@ -223,11 +259,13 @@ void Scheduler::update(float dt) {
     double fired = t->elapsed;
     t->elapsed = 0;
     // A one-shot is gone before its callback, so the callback may schedule it again.
-    if (t->repeat != kRepeatForever && t->executed + 1 > t->repeat) t->dead = true;
+    if (t->repeat != kRepeatForever && t->executed + 1 > t->repeat) {
+      t->dead = true;
+      m_dirty = true;
+    }
     t->fire(fired);
   }
-  m_inUpdate = false;
-  releaseUnused();
+  if (--m_updating == 0) releaseUnused();
 }
 
 }  // namespace zge

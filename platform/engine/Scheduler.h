@@ -7,7 +7,10 @@
 // one-shot); an initial delay postpones the first firing. Scheduling a selector that is already
 // scheduled updates its interval only. Targets are retained while they have something scheduled;
 // the matching release happens after the frame's callbacks, so unscheduling from inside a callback
-// is safe.
+// is safe. During a frame's callbacks: an unscheduled entry is not called again; a per-frame
+// update added runs from the next frame; a selector added during the updates runs in this
+// frame's selector pass, one added during that pass from the next frame. A frame allocates
+// nothing.
 #pragma once
 #include <climits>
 #include <functional>
@@ -61,10 +64,15 @@ class Scheduler {
   void releaseUnused();
   bool hasLiveEntries(const Ref* target) const;
 
-  std::vector<std::shared_ptr<Timer>> m_timers;
-  std::vector<std::shared_ptr<UpdateEntry>> m_updates;
+  void insertUpdate(std::unique_ptr<UpdateEntry> entry);
+
+  // Entries stay in place while update() runs (removal only marks them); they are dropped after.
+  std::vector<std::unique_ptr<Timer>> m_timers;
+  std::vector<std::unique_ptr<UpdateEntry>> m_updates;      // by priority
+  std::vector<std::unique_ptr<UpdateEntry>> m_newUpdates;  // added during update(), sorted in after
   std::map<const Ref*, bool> m_targets;  // retained targets and their paused state
-  bool m_inUpdate = false;
+  int m_updating = 0;                    // depth of update() calls in progress
+  bool m_dirty = false;                  // something was unscheduled since the last clean-up
 };
 
 }  // namespace zge

@@ -1,5 +1,8 @@
 #include "platform/engine/Texture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "platform/engine/Log.h"
@@ -86,13 +89,38 @@ AssetManifest* AssetManifest::getInstance() {
   return &m;
 }
 
+namespace {
+// "53x67" as two positive numbers.
+bool parseCell(const std::string& v, float& w, float& h) {
+  size_t x = v.find('x');
+  if (x == std::string::npos) return false;
+  char* end = nullptr;
+  std::string a = v.substr(0, x), b = v.substr(x + 1);
+  w = std::strtof(a.c_str(), &end);
+  if (a.empty() || *end) return false;
+  h = std::strtof(b.c_str(), &end);
+  if (b.empty() || *end) return false;
+  return w > 0 && h > 0 && w < 1e5f && h < 1e5f;
+}
+}  // namespace
+
 bool AssetManifest::loadFromString(const std::string& text, std::string* error) {
   m_entries.clear();
+  m_sheets.clear();
+  m_particles.clear();
+  m_sounds.clear();
+  m_files.clear();
   m_loaded = true;
   std::istringstream in(text);
   std::string line, sheet;
+  std::vector<std::string>* list = nullptr;  // a section of plain file names
+  std::set<std::string> listed;
   int lineNo = 0;
   bool ok = true;
+  auto fail = [&](const std::string& why) {
+    ok = false;
+    if (error) *error += "line " + std::to_string(lineNo) + ": " + why + "\n";
+  };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -102,27 +130,63 @@ bool AssetManifest::loadFromString(const std::string& text, std::string* error) 
     if (line[0] == '[') {
       size_t close = line.find(']');
       std::string head = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-      if (head.rfind("sheet ", 0) == 0)
+      list = nullptr;
+      sheet.clear();
+      if (head.rfind("sheet ", 0) == 0 && head.size() > 6) {
         sheet = head.substr(6);
-      else if (head == "images")
-        sheet.clear();
-      else {
-        ok = false;
-        if (error) *error += "line " + std::to_string(lineNo) + ": unknown section\n";
+        if (std::find(m_sheets.begin(), m_sheets.end(), sheet) == m_sheets.end()) m_sheets.push_back(sheet);
+      } else if (head == "particles") {
+        list = &m_particles;
+      } else if (head == "sounds") {
+        list = &m_sounds;
+      } else if (head == "files") {
+        list = &m_files;
+      } else if (head != "images") {
+        fail("unknown section");
       }
       continue;
     }
     std::istringstream ls(line);
-    ManifestEntry e;
-    if (!(ls >> e.name >> e.width >> e.height) || e.width < 0 || e.height < 0) {
-      ok = false;
-      if (error) *error += "line " + std::to_string(lineNo) + ": expected 'name width height'\n";
+    if (list) {
+      std::string name, extra;
+      ls >> name;
+      if (ls >> extra) {
+        fail("expected one file name");
+        continue;
+      }
+      if (!listed.insert(name).second) {
+        fail(name + " listed twice");
+        continue;
+      }
+      list->push_back(name);
       continue;
     }
+    ManifestEntry e;
+    if (!(ls >> e.name >> e.width >> e.height) || e.width < 0 || e.height < 0) {
+      fail("expected 'name width height'");
+      continue;
+    }
+    bool good = true;
+    std::string attr;
+    while (good && ls >> attr) {
+      size_t eq = attr.find('=');
+      std::string key = attr.substr(0, eq), value = eq == std::string::npos ? "" : attr.substr(eq + 1);
+      if (key == "cell" && parseCell(value, e.cellWidth, e.cellHeight)) continue;
+      if (key == "text" && !value.empty()) {
+        e.text = value;
+        continue;
+      }
+      if (key == "label" && !value.empty()) {
+        e.label = value;
+        continue;
+      }
+      fail("bad attribute '" + attr + "'");
+      good = false;
+    }
+    if (!good) continue;
     e.sheet = sheet;
-    if (m_entries.count(e.name)) {
-      ok = false;
-      if (error) *error += "line " + std::to_string(lineNo) + ": " + e.name + " listed twice\n";
+    if (m_entries.count(e.name) || !listed.insert(e.name).second) {
+      fail(e.name + " listed twice");
       continue;
     }
     m_entries[e.name] = e;
@@ -164,6 +228,33 @@ const std::map<std::string, ManifestEntry>& AssetManifest::entries() {
   return m_entries;
 }
 
+const std::vector<std::string>& AssetManifest::sheets() {
+  load();
+  return m_sheets;
+}
+
+const std::vector<std::string>& AssetManifest::particles() {
+  load();
+  return m_particles;
+}
+
+const std::vector<std::string>& AssetManifest::sounds() {
+  load();
+  return m_sounds;
+}
+
+const std::vector<std::string>& AssetManifest::files() {
+  load();
+  return m_files;
+}
+
+std::string AssetManifest::sheetTexture(const std::string& sheet) {
+  std::string t = sheet;
+  size_t dot = t.rfind('.');
+  if (dot != std::string::npos && t.find('/', dot) == std::string::npos) t.resize(dot);
+  return t + ".png";
+}
+
 // ---- texture cache ----
 
 TextureCache* TextureCache::getInstance() {
@@ -197,6 +288,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
       log("not a PNG or JPEG picture: %s", path.c_str());
       return nullptr;
     }
+    tex->setFile(full);
   } else if (const ManifestEntry* e = AssetManifest::getInstance()->find(path)) {
     tex = Texture2D::createWithSize(path, e->width, e->height);
   } else {
@@ -278,80 +370,83 @@ void addManifestFrames(SpriteFrameCache* cache, const std::string& sheet, const 
 }
 }  // namespace
 
+namespace {
+// The frames of a packed sheet file; -1 when it is not one.
+int addSheetFile(SpriteFrameCache* cache, const std::string& plist, const std::string& xml) {
+  PlistValue root;
+  if (!parsePlist(xml, root)) {
+    log("sprite sheet unreadable: %s", plist.c_str());
+    return -1;
+  }
+  const PlistValue* frames = root.get("frames");
+  if (!frames || frames->type != PlistValue::Type::Dict) {
+    log("sprite sheet without frames: %s", plist.c_str());
+    return -1;
+  }
+  std::string texName;
+  if (const PlistValue* meta = root.get("metadata")) texName = meta->str("textureFileName");
+  if (texName.empty()) texName = AssetManifest::sheetTexture(plist);
+  Texture2D* tex = TextureCache::getInstance()->addImage(texName);
+  int added = 0;
+  for (auto& kv : frames->dict) {
+    const PlistValue& f = kv.second;
+    float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, sw = 0, sh = 0;
+    bool rotated = false;
+    if (f.get("frame")) {  // formats 1 and 2
+      if (!parsePlistRect(f.str("frame"), x, y, w, h)) continue;
+      parsePlistPoint(f.str("offset"), ox, oy);
+      parsePlistPoint(f.str("sourceSize"), sw, sh);
+      rotated = f.flag("rotated");
+    } else if (f.get("textureRect")) {  // format 3
+      if (!parsePlistRect(f.str("textureRect"), x, y, w, h)) continue;
+      parsePlistPoint(f.str("spriteOffset"), ox, oy);
+      parsePlistPoint(f.str("spriteSourceSize"), sw, sh);
+      rotated = f.flag("textureRotated");
+    } else {  // format 0
+      x = static_cast<float>(f.num("x"));
+      y = static_cast<float>(f.num("y"));
+      w = static_cast<float>(f.num("width"));
+      h = static_cast<float>(f.num("height"));
+      ox = static_cast<float>(f.num("offsetX"));
+      oy = static_cast<float>(f.num("offsetY"));
+      sw = static_cast<float>(f.num("originalWidth"));
+      sh = static_cast<float>(f.num("originalHeight"));
+    }
+    if (w < 0 || h < 0) continue;
+    if (!tex) tex = sheetBox(plist, {});
+    cache->addSpriteFrame(SpriteFrame::create(kv.first, tex, Rect(x, y, w, h), rotated, Vec2(ox, oy), Size(sw, sh)),
+                          kv.first);
+    ++added;
+  }
+  return added;
+}
+}  // namespace
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   FileUtils* fu = FileUtils::getInstance();
   std::string full = fu->fullPathForFilename(plist);
   std::string xml;
-  if (fu->isFileExist(full) && fu->readFile(full, xml, 8u << 20)) {
-    PlistValue root;
-    if (!parsePlist(xml, root)) {
-      log("sprite sheet unreadable: %s", plist.c_str());
-      return false;
-    }
-    const PlistValue* frames = root.get("frames");
-    if (!frames || frames->type != PlistValue::Type::Dict) {
-      log("sprite sheet without frames: %s", plist.c_str());
-      return false;
-    }
-    std::string texName;
-    if (const PlistValue* meta = root.get("metadata")) texName = meta->str("textureFileName");
-    if (texName.empty()) {
-      texName = plist;
-      size_t dot = texName.rfind('.');
-      if (dot != std::string::npos) texName.resize(dot);
-      texName += ".png";
-    }
-    Texture2D* tex = TextureCache::getInstance()->addImage(texName);
-    int added = 0;
-    for (auto& kv : frames->dict) {
-      const PlistValue& f = kv.second;
-      float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, sw = 0, sh = 0;
-      bool rotated = false;
-      if (f.get("frame")) {  // formats 1 and 2
-        if (!parsePlistRect(f.str("frame"), x, y, w, h)) continue;
-        parsePlistPoint(f.str("offset"), ox, oy);
-        parsePlistPoint(f.str("sourceSize"), sw, sh);
-        rotated = f.flag("rotated");
-      } else if (f.get("textureRect")) {  // format 3
-        if (!parsePlistRect(f.str("textureRect"), x, y, w, h)) continue;
-        parsePlistPoint(f.str("spriteOffset"), ox, oy);
-        parsePlistPoint(f.str("spriteSourceSize"), sw, sh);
-        rotated = f.flag("textureRotated");
-      } else {  // format 0
-        x = static_cast<float>(f.num("x"));
-        y = static_cast<float>(f.num("y"));
-        w = static_cast<float>(f.num("width"));
-        h = static_cast<float>(f.num("height"));
-        ox = static_cast<float>(f.num("offsetX"));
-        oy = static_cast<float>(f.num("offsetY"));
-        sw = static_cast<float>(f.num("originalWidth"));
-        sh = static_cast<float>(f.num("originalHeight"));
-      }
-      if (w < 0 || h < 0) continue;
-      if (!tex) tex = sheetBox(plist, {});
-      addSpriteFrame(SpriteFrame::create(kv.first, tex, Rect(x, y, w, h), rotated, Vec2(ox, oy), Size(sw, sh)),
-                     kv.first);
-      ++added;
-    }
-    return added > 0;
-  }
-  auto listed = AssetManifest::getInstance()->sheetFrames(plist);
-  if (listed.empty()) {
+  int fromFile = -2;  // no file
+  if (fu->isFileExist(full) && fu->readFile(full, xml, 8u << 20)) fromFile = addSheetFile(this, plist, xml);
+  // What the manifest lists for the sheet and the file does not hold still exists, as a box.
+  std::vector<ManifestEntry> missing;
+  for (auto& e : AssetManifest::getInstance()->sheetFrames(plist))
+    if (!hasFrame(e.name)) missing.push_back(e);
+  if (!missing.empty()) addManifestFrames(this, plist, missing);
+  if (fromFile == -2) {
+    if (!missing.empty()) return true;
     log("sprite sheet missing: %s", plist.c_str());
     return false;
   }
-  addManifestFrames(this, plist, listed);
-  return true;
+  return fromFile > 0;
 }
 
 int SpriteFrameCache::loadManifest() {
-  std::map<std::string, std::vector<ManifestEntry>> bySheet;
-  for (auto& kv : AssetManifest::getInstance()->entries())
-    if (!kv.second.sheet.empty()) bySheet[kv.second.sheet].push_back(kv.second);
+  AssetManifest* m = AssetManifest::getInstance();
   int n = 0;
-  for (auto& kv : bySheet) {
-    addManifestFrames(this, kv.first, kv.second);
-    n += static_cast<int>(kv.second.size());
+  for (auto& sheet : m->sheets()) {
+    addSpriteFramesWithFile(sheet);
+    n += static_cast<int>(m->sheetFrames(sheet).size());
   }
   return n;
 }
@@ -361,7 +456,8 @@ SpriteFrame* SpriteFrameCache::spriteFrameByName(const std::string& name) {
   if (it != m_frames.end()) return it->second;
   const ManifestEntry* e = AssetManifest::getInstance()->find(name);
   if (!e || e->sheet.empty()) return nullptr;
-  addManifestFrames(this, e->sheet, AssetManifest::getInstance()->sheetFrames(e->sheet));
+  std::string sheet = e->sheet;  // the entry may not outlive a reload
+  addSpriteFramesWithFile(sheet);
   it = m_frames.find(name);
   return it == m_frames.end() ? nullptr : it->second;
 }

@@ -3,7 +3,8 @@
 // Images are recognised by their bytes (PNG and JPEG), never by the file name. Packaged pictures
 // are listed in the asset manifest ("manifest.txt" in the asset folder) with their sizes; a
 // picture the manifest names but the asset folder does not hold becomes a box texture of the
-// listed size, so every screen can be built and pictured without the artwork.
+// listed size, so every screen can be built and pictured without the artwork. The build fills
+// the asset folder with placeholder art for every listed picture, sheet, particle file and sound.
 #pragma once
 #include <map>
 #include <string>
@@ -32,9 +33,13 @@ class Texture2D : public Ref {
   ImageFormat getFormat() const { return m_format; }
   // True for a box stand-in of a picture the asset folder does not hold.
   bool isPlaceholder() const { return m_format == ImageFormat::Unknown; }
+  // The file the pixels are read from when a picture is drawn; empty for a box.
+  const std::string& getFile() const { return m_file; }
+  void setFile(const std::string& path) { m_file = path; }
 
  private:
   std::string m_key;
+  std::string m_file;
   Size m_size;
   ImageFormat m_format = ImageFormat::Unknown;
 };
@@ -43,13 +48,19 @@ struct ManifestEntry {
   std::string name;
   float width = 0, height = 0;
   std::string sheet;  // empty for a picture file of its own
+  // What the placeholder art shows where the name alone does not tell: a digit atlas's cell
+  // size, a caption's text, a button's label.
+  float cellWidth = 0, cellHeight = 0;
+  std::string text, label;
 };
 
-// The list of every frame and picture the code names, with its size.
+// The list of every frame, picture, sheet, particle file, sound and other packaged file the
+// code names.
 //   # comment
 //   [sheet NAME.plist]      following names are frames of that sheet
 //   [images]                following names are picture files of their own
-//   name.png 120 40
+//   name.png 120 40 [cell=WxH] [text=TEXT] [label=TEXT]
+//   [particles] [sounds] [files]   following lines are one file name each
 class AssetManifest {
  public:
   static AssetManifest* getInstance();
@@ -60,10 +71,18 @@ class AssetManifest {
   const ManifestEntry* find(const std::string& name);
   std::vector<ManifestEntry> sheetFrames(const std::string& sheet);
   const std::map<std::string, ManifestEntry>& entries();
+  // Sheets in the order they are listed; particle files, sounds and other files by name.
+  const std::vector<std::string>& sheets();
+  const std::vector<std::string>& particles();
+  const std::vector<std::string>& sounds();
+  const std::vector<std::string>& files();
+  // The file name of a sheet's texture: the sheet's name with ".png" for ".plist".
+  static std::string sheetTexture(const std::string& sheet);
 
  private:
   bool m_loaded = false;
   std::map<std::string, ManifestEntry> m_entries;
+  std::vector<std::string> m_sheets, m_particles, m_sounds, m_files;
 };
 
 class TextureCache {
@@ -110,9 +129,10 @@ class SpriteFrameCache {
   ~SpriteFrameCache() { removeSpriteFrames(); }
   static constexpr const char* kFallbackFrame = "zv_logo_dengl.png";
 
-  // A packed sheet (plist of the asset folder), or the sheet of that name in the manifest.
+  // A packed sheet (plist of the asset folder), or the sheet of that name in the manifest. Frames
+  // the manifest lists for the sheet but the file lacks become boxes.
   bool addSpriteFramesWithFile(const std::string& plist);
-  // Every frame of the manifest.
+  // Every frame of the manifest, from the packaged sheets where they exist.
   int loadManifest();
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
   // Null when absent. Before giving up it tries the manifest, so a listed frame always exists.

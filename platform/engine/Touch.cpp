@@ -85,11 +85,14 @@ void TouchDispatcher::doAdd(TouchDelegate* d, int priority, bool swallows) {
   h->m_delegateRef = dynamic_cast<Ref*>(d);
   if (h->m_delegateRef) h->m_delegateRef->retain();
   h->m_priority = priority;
+  h->m_place = priority;
   h->m_swallows = swallows;
   h->m_order = ++m_nextOrder;
-  // Before the first handler of a higher priority value and before those of the same value.
+  // Before the first handler placed at a higher priority value and before those of the same
+  // value. Places, not current values: a handler changed directly has not moved, and the list is
+  // only in order by the priorities it was sorted by.
   size_t i = 0;
-  while (i < m_handlers.size() && m_handlers[i]->m_priority < priority) ++i;
+  while (i < m_handlers.size() && m_handlers[i]->m_place < priority) ++i;
   m_handlers.insert(m_handlers.begin() + static_cast<std::ptrdiff_t>(i), h);
 }
 
@@ -146,8 +149,9 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* d) {
 }
 
 void TouchDispatcher::resort() {
+  for (auto* h : m_handlers) h->m_place = h->m_priority;
   std::stable_sort(m_handlers.begin(), m_handlers.end(), [](const TouchHandler* a, const TouchHandler* b) {
-    if (a->m_priority != b->m_priority) return a->m_priority < b->m_priority;
+    if (a->m_place != b->m_place) return a->m_place < b->m_place;
     return a->m_order > b->m_order;
   });
 }
@@ -192,13 +196,15 @@ void TouchDispatcher::dispatch(Touch* touch, Phase phase) {
   Event event;
   for (TouchHandler* h : list) {
     if (!h->m_alive) continue;
-    bool claimed = false;
     RefPtr<Ref> keepDelegate(h->m_delegateRef);
     if (phase == Phase::Began) {
-      claimed = h->m_delegate->ccTouchBegan(touch, &event);
+      bool claimed = h->m_delegate->ccTouchBegan(touch, &event);
       if (claimed && h->m_alive && !h->hasClaimed(touch)) h->m_claimed.push_back(touch);
+      // Swallowing decides who may claim; after began every claimant hears the rest, even when a
+      // re-sort has since put a swallowing claimant in front of it.
+      if (claimed && h->m_swallows) break;
     } else if (h->hasClaimed(touch)) {
-      claimed = true;
+      // The claim ends here, so a later touch at the same address is not taken for this one.
       if (phase == Phase::Ended || phase == Phase::Cancelled) {
         h->m_claimed.erase(std::find(h->m_claimed.begin(), h->m_claimed.end(), touch));
       }
@@ -209,7 +215,6 @@ void TouchDispatcher::dispatch(Touch* touch, Phase phase) {
       else
         h->m_delegate->ccTouchCancelled(touch, &event);
     }
-    if (claimed && h->m_swallows) break;
   }
   for (auto* h : list) h->release();
   if (--m_dispatching == 0) applyChanges();

@@ -5,7 +5,10 @@
 // cancelled; a claiming, swallowing handler keeps the touch from the handlers after it. Adding,
 // removing or re-prioritising through the dispatcher while a touch is dispatched takes effect
 // after that dispatch, but a handler removed during it is not called again. A handler's own
-// setPriority changes the value without re-sorting; the dispatcher's setPriority re-sorts.
+// setPriority changes the value without re-sorting: the handler keeps the place its priority
+// had at registration or at the last re-sort, and new handlers are placed among those places.
+// The dispatcher's setPriority re-sorts by the values. Moved, ended and cancelled go to every
+// claimant of the touch, whatever the order has become since began; a claim ends with its touch.
 // Delegates are retained while registered.
 #pragma once
 #include <climits>
@@ -71,6 +74,7 @@ class TouchHandler : public Ref {
   TouchDelegate* m_delegate = nullptr;
   Ref* m_delegateRef = nullptr;
   int m_priority = 0;
+  int m_place = 0;  // the priority it was sorted by; a direct setPriority leaves it
   bool m_swallows = false;
   bool m_alive = true;
   uint64_t m_order = 0;

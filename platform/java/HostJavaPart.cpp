@@ -8,6 +8,12 @@
 #include <mutex>
 #include <sstream>
 
+#include <cstdio>
+#include <filesystem>
+#if defined(ZVJAVA_HAVE_CAIRO)
+#include <cairo.h>
+#endif
+
 namespace zjava {
 
 std::string JavaCall::joined() const {
@@ -93,8 +99,41 @@ bool HostJavaPart::hasMethod(const std::string& name) {
   return std::find(m_missing.begin(), m_missing.end(), name) == m_missing.end();
 }
 
+namespace {
+// Secret values inside recorded texts ("...?uid=1&pwd=abc" or "psd=abc") become "***".
+bool isSecretKey(const std::string& key) {
+  std::string k;
+  for (unsigned char c : key) k += static_cast<char>(std::tolower(c));
+  return k == "pwd" || k == "psd" || k == "password" || k == "passwd" || k == "pass";
+}
+bool isKeyChar(unsigned char c) { return std::isalnum(c) || c == '_'; }
+}  // namespace
+
+std::string maskSecrets(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t eq = text.find('=', i);
+    if (eq == std::string::npos) break;
+    size_t keyStart = eq;
+    while (keyStart > i && isKeyChar(static_cast<unsigned char>(text[keyStart - 1]))) --keyStart;
+    out.append(text, i, eq + 1 - i);
+    size_t valueEnd = eq + 1;
+    while (valueEnd < text.size() && text[valueEnd] != '&' && text[valueEnd] != ';' && text[valueEnd] != ' ' &&
+           text[valueEnd] != '#')
+      ++valueEnd;
+    if (isSecretKey(text.substr(keyStart, eq - keyStart)) && valueEnd > eq + 1) out += "***";
+    else out.append(text, eq + 1, valueEnd - eq - 1);
+    i = valueEnd;
+  }
+  out.append(text, std::min(i, text.size()), std::string::npos);
+  return out;
+}
+
 bool HostJavaPart::record(const std::string& name, std::vector<std::string> args) {
   if (!hasMethod(name)) return false;
+  for (auto& a : args) a = maskSecrets(a);
   m_calls.push_back({name, std::move(args)});
   return true;
 }
@@ -144,8 +183,48 @@ int HostJavaPart::isUpdateVision(const std::string& version) {
 void HostJavaPart::downLoadApp(const std::string& version, const std::string& url) {
   record("downLoadApp", {version, url});
 }
+namespace {
+// A tile with a text, written through a temporary file and a rename; false when nothing was written.
+bool writeTile(const std::string& path, int width, int height, double r, double g, double b, const std::string& text) {
+#if defined(ZVJAVA_HAVE_CAIRO)
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, r, g, b);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, 3);
+  cairo_rectangle(cr, 2, 2, width - 4, height - 4);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "Noto Sans CJK SC", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, height * 0.3);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, text.c_str(), &ext);
+  cairo_move_to(cr, (width - ext.width) / 2 - ext.x_bearing, (height - ext.height) / 2 - ext.y_bearing);
+  cairo_show_text(cr, text.c_str());
+  cairo_destroy(cr);
+  const std::string tmp = path + ".part";
+  const bool ok = cairo_surface_write_to_png(surface, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  std::error_code ec;
+  if (ok) std::filesystem::rename(tmp, path, ec);
+  if (!ok || ec) std::filesystem::remove(tmp, ec);
+  return ok && !ec;
+#else
+  (void)path, (void)width, (void)height, (void)r, (void)g, (void)b, (void)text;
+  return false;
+#endif
+}
+}  // namespace
+
+// Without the operator's picture servers the icon and the name picture are drawn here; the
+// address is only recorded.
 void HostJavaPart::updateIcon(int iconVersion, int gameId, const std::string& url) {
-  record("updateIcon", {num(iconVersion), num(gameId), url});
+  if (!record("updateIcon", {num(iconVersion), num(gameId), url})) return;
+  if (m_iconPath.empty() || gameId < 0) return;
+  const std::string id = std::to_string(gameId);
+  writeTile(m_iconPath + "icon_" + id + ".hyrnp", 160, 160, 0.15, 0.35 + (gameId % 5) * 0.1, 0.55, id);
+  writeTile(m_iconPath + "icon_name_" + id + ".hyrnp", 200, 48, 0.1, 0.1, 0.1, "game " + id);
 }
 int HostJavaPart::isEndUpdateIcon() {
   if (!record("isEndUpdateIcon", {})) return 0;

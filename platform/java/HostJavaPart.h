@@ -111,6 +111,10 @@ class HostJavaPart : public IJavaPart {
   int m_endUpdateIcon = 1;
 };
 
+// The text with the values of password-like keys ("pwd", "psd", "password", ...) as "***"; every
+// recorded argument goes through it.
+std::string maskSecrets(const std::string& text);
+
 // The host installed by default, or null when another Java part is installed.
 HostJavaPart* hostJavaPart();
 

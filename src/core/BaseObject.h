@@ -1,7 +1,8 @@
 // Roots of the program's non-engine objects and its singletons.
 #pragma once
 
-// Tells the event bus that an object is gone, so a fire in progress skips it.
+// Tells the event bus that an object is gone: its registrations are never called again, also by
+// a fire in progress.
 void gbeventObjectGone(const void* object);
 
 class BaseObject {

@@ -157,8 +157,14 @@ void DownLoadFileManager::downLoadFile(const std::string& url, zge::Ref* observe
     if (!known) list.push_back({observer, callback});
   }
   HttpDownloadFile::getInstance()->download(url, this, callfuncO_selector(DownLoadFileManager::downLoadFinished));
-  if (!stem.empty() && observer && callback)
-    zge::NotificationCenter::getInstance()->addObserver(observer, callback, notificationName(stem));
+  if (!stem.empty() && observer && callback) {
+    // The centre keeps the first registration of a target and name, so a new callback replaces
+    // the old one only when the old one is taken off first.
+    auto* nc = zge::NotificationCenter::getInstance();
+    const std::string name = notificationName(stem);
+    nc->removeObserver(observer, name);
+    nc->addObserver(observer, callback, name);
+  }
 }
 
 void DownLoadFileManager::downLoadFinished(zge::Ref* urlObject) {

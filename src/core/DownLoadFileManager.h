@@ -60,8 +60,8 @@ class DownLoadFileManager : public zge::Ref {
  public:
   static DownLoadFileManager* instance();
 
-  // Registers observer for "down_<stem>" and starts the download. The last argument has no
-  // effect.
+  // Registers observer for "down_<stem>" and starts the download; asking again for the same stem
+  // replaces the observer's callback. The last argument has no effect.
   void downLoadFile(const std::string& url, zge::Ref* observer, zge::SEL_CallFuncO callback, bool unused = false);
   // The download's callback (object: zge::String with the URL). Every observer waiting for the
   // stem is served once by one post, then removed from the notification.

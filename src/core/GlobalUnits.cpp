@@ -25,11 +25,15 @@ std::string sActivityVersionName = "1";
 const char* const kOperatorHostKey = "ZV_OPERATOR_HOST";
 const char* const kPayHostKey = "ZV_PAY_HOST";
 const char* const kSmsSignWordKey = "ZV_SMS_SIGN_WORD";
+const char* const kMobileWebHostKey = "ZV_MOBILE_WEB_HOST";
+const char* const kWebHostKey = "ZV_WEB_HOST";
+const char* const kServicePhoneKey = "ZV_KEFU_PHONE";
 
 namespace {
 const char kDefaultHost[] = "http://127.0.0.1:8080";
 // The operator's notification service checks the same word.
 const char kDefaultSmsSignWord[] = "zvsms";
+const char kDefaultServicePhone[] = "400-680-1370";
 
 void post(const char* name) { zge::NotificationCenter::getInstance()->postNotification(name); }
 
@@ -214,6 +218,10 @@ void CGlobalUnits::setLevelThresholds(const int32_t thresholds[7]) {
   if (thresholds) std::memcpy(m_lLevelScore, thresholds, sizeof m_lLevelScore);
 }
 
+std::string servicePhone() {
+  return zge::UserDefault::getInstance()->getStringForKey(kServicePhoneKey, kDefaultServicePhone);
+}
+
 // ---- HTTP ----
 
 std::string CGlobalUnits::serviceUrl(const char* hostKey, const std::string& pathAndQuery) {
@@ -282,11 +290,14 @@ void CGlobalUnits::onHttpRequestCompleted(const zge::HttpResponse& response) {
 void CGlobalUnits::yidongSMSFinishFromHttp() {
   if (m_smsDwUserID == 0 || m_smsCallback == 0) return;
   const std::string word = zge::UserDefault::getInstance()->getStringForKey(kSmsSignWordKey, kDefaultSmsSignWord);
+  // Both are 32-bit unsigned on the wire (the order code is read as such for 4/469 too), so
+  // they are written as unsigned decimals.
+  const unsigned userId = static_cast<uint32_t>(m_smsDwUserID), order = static_cast<uint32_t>(m_smsCallback);
   char signed_[64];
-  std::snprintf(signed_, sizeof signed_, "%d%d", m_smsDwUserID, m_smsCallback);
+  std::snprintf(signed_, sizeof signed_, "%u%u", userId, order);
   const std::string sign = md5Hex(std::string(signed_) + word);
   char path[128];
-  std::snprintf(path, sizeof path, "/cmcnotify/notify.asp?orderid=%d&sign=%s", m_smsCallback, sign.c_str());
+  std::snprintf(path, sizeof path, "/cmcnotify/notify.asp?orderid=%u&sign=%s", order, sign.c_str());
   const std::string url = serviceUrl(kOperatorHostKey, path);
   // The signature stays out of the log.
   const size_t q = url.find("&sign=");

@@ -68,6 +68,14 @@ struct tagGameMatchRanking {};
 extern const char* const kOperatorHostKey;  // "ZV_OPERATOR_HOST"
 extern const char* const kPayHostKey;       // "ZV_PAY_HOST"
 extern const char* const kSmsSignWordKey;   // "ZV_SMS_SIGN_WORD"
+// The mobile web server (event pages) and the main web server (gift shop, rules); like the
+// others they default to the stand-in on loopback.
+extern const char* const kMobileWebHostKey;  // "ZV_MOBILE_WEB_HOST"
+extern const char* const kWebHostKey;        // "ZV_WEB_HOST"
+// The customer-service telephone number shown in the lobby, the shop and the offers.
+extern const char* const kServicePhoneKey;  // "ZV_KEFU_PHONE"
+// The setting's value, or the default number.
+std::string servicePhone();
 
 class CGlobalUnits : public zge::Ref {
  public:

@@ -1,6 +1,7 @@
 // Connects the connection manager, the room and the login conversation to the global state and
 // to the request send operations.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/EntityMgr.h"
@@ -48,7 +49,8 @@ void installNetHooks() {
   };
   h.clearGameOnlineCounts = [] { g_GlobalUnits.clearGameOnlineCount(); };
   h.addGameOnlineCount = [](uint16_t kind, uint32_t online) {
-    g_GlobalUnits.setGameOnlineCount(kind, static_cast<int>(online));
+    // A server's count above the int range must not turn negative.
+    g_GlobalUnits.setGameOnlineCount(kind, static_cast<int>(online > INT32_MAX ? INT32_MAX : online));
   };
   h.gameOnlineCountsFinished = [] { g_GlobalUnits.setGameOnlineCountfinish(); };
   h.alternateLoginServer = [](std::string* host, int* port) {

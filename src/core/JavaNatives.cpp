@@ -20,6 +20,7 @@
 #include "zv_net/GC_SocketConnector.h"
 #include "zv_net/Login.h"
 #include "zv_net/MsgDispatch.h"
+#include "zv_net/RequestBodies.h"
 #include "zv_net/WireText.h"
 
 const char* const kSpreaderNameKey = "ZV_TUIGUANGYUAN";
@@ -136,12 +137,14 @@ void changeKeFuIcon() { BridgeFlags::warnKeFu = true; }
 void rechargeComplete() { post("MSG_UI_ANS_REQUESTSCORE"); }
 
 void helperCallBack(const char* code) {
-  int order = 0;
-  if (!parseInt(code, order)) {
+  // The reader of 4/469 as well: a code reaches the notification and the server, or neither.
+  uint32_t order = 0;
+  if (!reqbody::parseOrderNumber(code, &order)) {
     zge::log("helperCallBack: order code is not a number, ignored");
     return;
   }
-  CGlobalUnits::m_smsCallback = order;
+  // Kept as the bits of the 32-bit code; the notification writes it back unsigned.
+  CGlobalUnits::m_smsCallback = static_cast<int>(order);
   g_GlobalUnits.yidongSMSFinishFromHttp();
   post("MSG_UI_SMSUPLOAD_FINISH");
   if (EntityMgr::m_gameTableRun) return;

@@ -3,9 +3,8 @@
 #include <json/json.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Storage.h"
@@ -14,12 +13,42 @@ namespace {
 // Far above anything the store holds; a larger file is not ours to load.
 constexpr size_t kMaxStoreBytes = 4u << 20;
 
-enum class Load { Missing, Parsed, Broken };
+enum class Load { Missing, Parsed, Broken, Unreadable };
+
+// Logs why a read failed; Missing only when there is no such file.
+zge::ReadResult readStoreFile(std::string& text, const std::string& path) {
+  int err = 0;
+  const zge::ReadResult r = zge::FileUtils::readWholeFile(path, text, kMaxStoreBytes, &err);
+  switch (r) {
+    case zge::ReadResult::Ok:
+      break;
+    case zge::ReadResult::Missing:
+      zge::log("读取文件失败，文件不存在");
+      break;
+    case zge::ReadResult::TooLarge:
+      zge::log("读取文件失败，文件过大");
+      break;
+    case zge::ReadResult::Failed:
+      zge::log("读取文件失败：%s", std::strerror(err));
+      break;
+  }
+  return r;
+}
+
+bool haveStorageFolder() {
+  if (!zge::FileUtils::getInstance()->getWritablePath().empty()) return true;
+  // Not the working folder: whatever it is, it is not the user's storage.
+  zge::log("存储目录未设置，本地配置不读写");
+  return false;
+}
 
 Load loadStore(Json::Value& root) {
   root = Json::Value(Json::objectValue);
+  if (!haveStorageFolder()) return Load::Unreadable;
   std::string text;
-  if (!readFileToBuffer(text, localConfigPath())) return Load::Missing;
+  const zge::ReadResult r = readStoreFile(text, localConfigPath());
+  if (r == zge::ReadResult::Missing) return Load::Missing;
+  if (r != zge::ReadResult::Ok) return Load::Unreadable;
   if (text.empty()) return Load::Parsed;
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -34,12 +63,7 @@ Load loadStore(Json::Value& root) {
 }
 }  // namespace
 
-std::string localConfigPath() {
-  char name[512];
-  std::snprintf(name, sizeof name, "%sConfig%s", zge::FileUtils::getInstance()->getWritablePath().c_str(),
-                ".hyrnp");
-  return name;
-}
+std::string localConfigPath() { return zge::FileUtils::getInstance()->getWritablePath() + "Config" + ".hyrnp"; }
 
 std::string localConfigKey(long userId, int slot) {
   char key[48];
@@ -48,27 +72,7 @@ std::string localConfigKey(long userId, int slot) {
 }
 
 bool readFileToBuffer(std::string& text, const std::string& path) {
-  text.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    zge::log("读取文件失败，文件不存在");
-    return false;
-  }
-  char chunk[4096];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (text.size() + n > kMaxStoreBytes) {
-      zge::log("读取文件失败，文件过大");
-      ok = false;
-      break;
-    }
-    text.append(chunk, n);
-  }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  if (!ok) text.clear();
-  return ok;
+  return readStoreFile(text, path) == zge::ReadResult::Ok;
 }
 
 std::string readLocalConfigValue(const std::string& key) {
@@ -78,15 +82,20 @@ std::string readLocalConfigValue(const std::string& key) {
   return v.isString() ? v.asString() : std::string();
 }
 
-int readLocalConfigInt(const std::string& key) {
-  std::string v = readLocalConfigValue(key);
-  if (v.empty()) return 0;
-  return std::atoi(v.c_str());
+int readLocalConfigInt(const std::string& key, int def) {
+  int value = 0;
+  return zge::parseWholeInt(readLocalConfigValue(key), value) ? value : def;
 }
 
 bool writeLocalConfigValue(const std::string& key, const std::string& text) {
   Json::Value root;
-  if (loadStore(root) == Load::Broken) return false;
+  const Load loaded = loadStore(root);
+  if (loaded == Load::Broken) return false;
+  if (loaded == Load::Unreadable) {
+    // Writing now would replace a store that is still there with one holding a single member.
+    zge::log("本地配置文件无法读取，不写入");
+    return false;
+  }
   root[key] = text;
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "\t";

@@ -11,12 +11,14 @@ std::string localConfigKey(long userId, int slot);
 // The whole file into text; false (text empty) when it is missing or cannot be read.
 bool readFileToBuffer(std::string& text, const std::string& path);
 
-// The member's string, or "" when the file is missing, empty or not a JSON object, or the
-// member is absent or not a string.
+// The member's string, or "" when the file is missing, empty, unreadable or not a JSON object,
+// or the member is absent or not a string.
 std::string readLocalConfigValue(const std::string& key);
-// The decimal number at the start of the value (0 when there is none).
-int readLocalConfigInt(const std::string& key);
-// Sets the member and rewrites the whole file through a temporary file. A file that does not
-// parse is reported and left as it is. False when nothing was written.
+// The value when it is a whole decimal int in range ("-" and digits only), else def.
+int readLocalConfigInt(const std::string& key, int def = 0);
+// Sets the member and rewrites the whole file through a temporary file. Only a missing file
+// counts as empty: a file that does not parse, cannot be read (over the size cap, a folder in
+// its place, an I/O error) or an unset storage folder is reported and nothing is written.
+// False when nothing was written.
 bool writeLocalConfigValue(const std::string& key, const std::string& text);
 bool writeLocalConfigInt(const std::string& key, int value);

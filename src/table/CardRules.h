@@ -40,6 +40,11 @@ inline int suitOf(uint8_t card) { return card & 0xF0; }
 inline bool isJoker(uint8_t card) { return card == kSmallJoker || card == kBigJoker; }
 // A real card: a joker or suit 0..3 with rank code 1..13. An empty slot (0) is not.
 bool isCard(uint8_t card);
+// A card the deck holds: a real card but the threes and fours (rank codes 2 and 3).
+bool isDeckCard(uint8_t card);
+// Whether a hand from the wire can be real: every byte an empty slot (0) or a deck card, and no
+// card more than twice (two packs). On failure `bad` (when given) gets the first byte at fault.
+bool checkHandBytes(const uint8_t* cards, size_t count, uint8_t* bad = nullptr);
 // The trump suit as a high nibble 0x00..0x30, or -1 when the byte names no suit.
 int trumpSuitOf(uint8_t ntFlower);
 bool isTrumpSuitCard(uint8_t card, uint8_t ntFlower);

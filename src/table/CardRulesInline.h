@@ -4,15 +4,30 @@
 #include <algorithm>
 #include <cstring>
 
-#include <algorithm>
-#include <cstring>
-
 namespace cardrules {
 
 inline bool isCard(uint8_t card) {
   if (isJoker(card)) return true;
   int suit = suitOf(card), rank = rankOf(card);
   return suit <= 0x30 && rank >= 1 && rank <= 13;
+}
+
+inline bool isDeckCard(uint8_t card) {
+  return isCard(card) && (isJoker(card) || (rankOf(card) != 2 && rankOf(card) != 3));
+}
+
+inline bool checkHandBytes(const uint8_t* cards, size_t count, uint8_t* bad) {
+  if (!cards) return count == 0;
+  uint8_t copies[256] = {};
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t c = cards[i];
+    if (c == 0) continue;
+    if (!isDeckCard(c) || ++copies[c] > 2) {
+      if (bad) *bad = c;
+      return false;
+    }
+  }
+  return true;
 }
 
 inline int trumpSuitOf(uint8_t ntFlower) {
@@ -217,13 +232,17 @@ inline void preselectFollow(const uint8_t* hand, size_t slots, size_t leadCount,
     return;
   }
 
-  // Step 3: pairs among the cards still free (two packs: a byte occurs at most twice).
-  int pairSlotA[kHandSlots / 2], pairSlotB[kHandSlots / 2];
+  // Step 3: pairs among the cards still free. Each slot joins one pair at most, so a hand that
+  // holds a byte more often than the two packs allow still fits the 18 pairs of 36 slots.
+  constexpr int kMaxPairs = static_cast<int>(kHandSlots / 2);
+  int pairSlotA[kMaxPairs], pairSlotB[kMaxPairs];
+  bool paired[kHandSlots] = {};
   int pairs = 0;
-  for (size_t i = 0; i < slots; ++i) {
-    if (out->slot[i] != SlotState::Free) continue;
+  for (size_t i = 0; i < slots && pairs < kMaxPairs; ++i) {
+    if (out->slot[i] != SlotState::Free || paired[i]) continue;
     for (size_t j = i + 1; j < slots; ++j) {
-      if (out->slot[j] == SlotState::Free && hand[j] == hand[i]) {
+      if (out->slot[j] == SlotState::Free && !paired[j] && hand[j] == hand[i]) {
+        paired[i] = paired[j] = true;
         pairSlotA[pairs] = static_cast<int>(i);
         pairSlotB[pairs] = static_cast<int>(j);
         ++pairs;

@@ -46,6 +46,15 @@ void sortHandFromWire(SceneData* d, const uint8_t* cards, size_t count) {
 
 bool isSuitByte(uint8_t suit) { return suit == 0x00 || suit == 0x10 || suit == 0x20 || suit == 0x30; }
 
+// A hand joins the table state only when it can be real: the card rules size their work by the
+// deck, which holds every card twice.
+bool handIsReal(const uint8_t* cards, size_t count, const char* what) {
+  uint8_t bad = 0;
+  if (cardrules::checkHandBytes(cards, count, &bad)) return true;
+  zge::log("table: %s holds 0x%02X, no card of the deck or a third copy", what, bad);
+  return false;
+}
+
 }  // namespace
 
 SceneLogic* SceneLogic::create() {
@@ -122,6 +131,18 @@ void SceneLogic::removeFromHand(const uint8_t* cards, size_t count) {
   }
 }
 
+bool SceneLogic::bottomFitsHand(const uint8_t* bottom) const {
+  // Checked with the hand it joins (or sits beside) unless the hand already holds it.
+  uint8_t joined[sizeof m_data->m_ByteHandCard + 8];
+  size_t n = 0;
+  if (!m_bottomInHand) {
+    std::memcpy(joined, m_data->m_ByteHandCard, sizeof m_data->m_ByteHandCard);
+    n = sizeof m_data->m_ByteHandCard;
+  }
+  std::memcpy(joined + n, bottom, 8);
+  return handIsReal(joined, n + 8, "bottom");
+}
+
 void SceneLogic::setBankerGender() { m_data->m_iBankerGender = getViewGender(m_data->m_WBanker); }
 
 void SceneLogic::takeBottomIntoHand() {
@@ -180,7 +201,7 @@ int SceneLogic::onCallBet(const uint8_t* body, uint16_t size) {
 
 int SceneLogic::onGameStart(const uint8_t* body, uint16_t size) {
   CMD_TableDeal m;
-  if (!readRecord(body, size, &m)) {
+  if (!readRecord(body, size, &m) || !handIsReal(m.cbCards, sizeof m.cbCards, "deal")) {
     zge::log("游戏开始数据出错！");
     return 0;
   }
@@ -194,7 +215,7 @@ int SceneLogic::onGameStart(const uint8_t* body, uint16_t size) {
 
 int SceneLogic::onXuanZhu(const uint8_t* body, uint16_t size) {
   CMD_TableBankerInfo m;
-  if (!readRecord(body, size, &m) || m.wBanker > 2) {
+  if (!readRecord(body, size, &m) || m.wBanker > 2 || !bottomFitsHand(m.cbBackCard)) {
     zge::log("选主数据出错！");
     return 0;
   }
@@ -413,7 +434,7 @@ int SceneLogic::onSceneMessage(uint8_t status, const void* body, uint16_t size) 
 
 int SceneLogic::restoreDeal(const uint8_t* body, uint16_t size) {
   CMD_TableSceneDeal m;
-  if (!readRecord(body, size, &m)) {
+  if (!readRecord(body, size, &m) || !handIsReal(m.cbCards, sizeof m.cbCards, "snapshot hand")) {
     zge::log("断线重连数据出错！");
     return 0;
   }
@@ -425,7 +446,7 @@ int SceneLogic::restoreDeal(const uint8_t* body, uint16_t size) {
 
 int SceneLogic::restoreBid(const uint8_t* body, uint16_t size) {
   CMD_TableSceneBid m;
-  if (!readRecord(body, size, &m)) {
+  if (!readRecord(body, size, &m) || !handIsReal(m.cbCards, sizeof m.cbCards, "snapshot hand")) {
     zge::log("断线重连数据出错！");
     return 0;
   }
@@ -443,7 +464,8 @@ int SceneLogic::restoreBid(const uint8_t* body, uint16_t size) {
 
 int SceneLogic::restoreTrump(uint8_t status, const uint8_t* body, uint16_t size) {
   CMD_TableSceneTrump m;
-  if (!readRecord(body, size, &m) || m.wBanker > 2 || (status == GS_TRUMP && !isSuitByte(m.cbTrump))) {
+  if (!readRecord(body, size, &m) || m.wBanker > 2 || (status == GS_TRUMP && !isSuitByte(m.cbTrump)) ||
+      !handIsReal(m.cbCards, sizeof m.cbCards, "snapshot hand")) {
     zge::log("断线重连数据出错！");
     return 0;
   }
@@ -463,7 +485,8 @@ int SceneLogic::restoreTrump(uint8_t status, const uint8_t* body, uint16_t size)
 int SceneLogic::restorePlay(const uint8_t* body, uint16_t size) {
   // The record is large; keep it off the stack of the engine thread.
   static CMD_TableScenePlay m;
-  if (!readRecord(body, size, &m) || m.wBanker > 2 || !isSuitByte(m.cbTrump)) {
+  if (!readRecord(body, size, &m) || m.wBanker > 2 || !isSuitByte(m.cbTrump) ||
+      !handIsReal(m.cbHandCards, sizeof m.cbHandCards, "snapshot hand")) {
     zge::log("断线重连，打牌时，数据出错！");
     return 0;
   }

@@ -127,6 +127,8 @@ class SceneLogic : public zge::Layer {
   void removeFromHand(const uint8_t* cards, size_t count);
   void takeBottomIntoHand();
   void setBankerGender();
+  // The sub-53 bottom together with the own hand holds only cards of the deck, none thrice.
+  bool bottomFitsHand(const uint8_t* bottom) const;
   int restoreDeal(const uint8_t* body, uint16_t size);
   int restoreBid(const uint8_t* body, uint16_t size);
   int restoreTrump(uint8_t status, const uint8_t* body, uint16_t size);

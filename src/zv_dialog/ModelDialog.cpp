@@ -78,7 +78,7 @@ void ModelDialog::dismiss() {
   if (m_closeTarget && m_closeCallback) (m_closeTarget->*m_closeCallback)();
   setKeypadEnabled(false);
   removeAllChildrenWithCleanup(true);
-  m_touchNode = nullptr;  // went with the children
+  m_touchNode.reset();  // went with the children
   removeFromParentAndCleanup(true);
   autorelease();
 }
@@ -136,11 +136,20 @@ Rect ModelDialog::fallbackRect() {
   return Rect(win.width / 2 - 272, win.height / 2 - 185, 544, 370);
 }
 
-bool ModelDialog::touchInside(zge::Touch* touch) const {
-  if (m_touchNode) {
-    Node* space = m_touchNode->getParent();
+Node* ModelDialog::liveTouchNode() {
+  // Touches come only while the dialog is on screen, so a panel that is not has been removed.
+  if (m_touchNode && !m_touchNode->isRunning()) {
+    zge::log("dialog panel removed from the screen; the centre area counts as inside");
+    m_touchNode.reset();
+  }
+  return m_touchNode.get();
+}
+
+bool ModelDialog::touchInside(zge::Touch* touch) {
+  if (Node* node = liveTouchNode()) {
+    Node* space = node->getParent();
     Vec2 p = space ? space->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
-    return m_touchNode->getBoundingBox().containsPoint(p);
+    return node->getBoundingBox().containsPoint(p);
   }
   return fallbackRect().containsPoint(convertToNodeSpace(touch->getLocation()));
 }
@@ -160,7 +169,7 @@ void ModelDialog::ccTouchEnded(zge::Touch* touch, zge::Event*) {
   if (m_closing || m_dismissed) return;
   m_closing = true;
   ZV_Music::playCloseDialog();
-  if (m_touchNode)
+  if (liveTouchNode())
     closeWithAnimation();
   else
     dismiss();

@@ -25,8 +25,10 @@ class ModelDialog : public zge::LayerColor {
 
   // Joins the running scene at z-order and tag z, below (served before) any dialog already there.
   void show(int z);
-  void setTouchNode(zge::Node* node) { m_touchNode = node; }
-  zge::Node* getTouchNode() const { return m_touchNode; }
+  // Held, so a panel that other code removes is never read after it is gone; once it has left
+  // the screen it no longer counts and the fallback rectangle is used.
+  void setTouchNode(zge::Node* node) { m_touchNode.reset(node); }
+  zge::Node* getTouchNode() const { return m_touchNode.get(); }
   void canDismiss(bool flag) { m_canDismiss = flag; }
   bool isCanDismiss() const { return m_canDismiss; }
   void setOtherArrayCantDismiss(bool flag) { m_otherArrayCantDismiss = flag; }
@@ -37,6 +39,10 @@ class ModelDialog : public zge::LayerColor {
   // Runs the close callback and removes the dialog; once only, and never while can-dismiss is off.
   void dismiss();
   bool isDismissed() const { return m_dismissed; }
+  // Content that runs its own closing animation says so, so that an outside tap does not start
+  // the host's on top of it.
+  void markClosing() { m_closing = true; }
+  bool isClosing() const { return m_closing || m_dismissed; }
   int getPriorityOffset() const { return m_priorityOffset; }
 
   void addChild(zge::Node* child, int zOrder, int tag) override;
@@ -57,11 +63,12 @@ class ModelDialog : public zge::LayerColor {
   static zge::Rect fallbackRect();
 
  private:
-  bool touchInside(zge::Touch* touch) const;
+  bool touchInside(zge::Touch* touch);
+  zge::Node* liveTouchNode();
   void closeWithAnimation();
 
   int m_priorityOffset = 0;
-  zge::Node* m_touchNode = nullptr;
+  zge::RefPtr<zge::Node> m_touchNode;
   bool m_touchBeganInside = false;
   bool m_canDismiss = true;
   zge::Ref* m_closeTarget = nullptr;

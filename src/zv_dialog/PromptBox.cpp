@@ -278,8 +278,16 @@ void PromptBox::postAnswer(const char* name, int answer) {
 }
 
 namespace {
-void replaceWith(ScreenRegistry::Slot slot) {
-  Director::getInstance()->replaceScene(ScreenRegistry::create(slot));
+// False when the screen could not be built: the running scene stays, and the caller closes the box
+// so that the player is not left before buttons that no longer answer.
+bool replaceWith(ScreenRegistry::Slot slot, bool slide = false) {
+  zge::Scene* next = ScreenRegistry::create(slot);
+  if (!next) return false;
+  if (slide) {
+    if (zge::Scene* t = zge::TransitionSlideInL::create(0.35f, next)) next = t;
+  }
+  Director::getInstance()->replaceScene(next);
+  return true;
 }
 }  // namespace
 
@@ -292,8 +300,7 @@ void PromptBox::closeAction(zge::Ref* sender) {
       return;
     case 20:
     case 22:
-      Director::getInstance()->replaceScene(
-          zge::TransitionSlideInL::create(0.35f, ScreenRegistry::create(ScreenRegistry::LobbyScene)));
+      if (!replaceWith(ScreenRegistry::LobbyScene, true)) removeBox();
       return;
     case 21:
       postAnswer("MSG_UI_ANS_VERUPDATE", 0);
@@ -304,7 +311,7 @@ void PromptBox::closeAction(zge::Ref* sender) {
       removeBox();
       return;
     case 26:
-      replaceWith(ScreenRegistry::LoginScene);
+      if (!replaceWith(ScreenRegistry::LoginScene)) removeBox();
       return;
     default:
       ZV_Music::playCloseDialog();
@@ -326,13 +333,13 @@ void PromptBox::okAction(zge::Ref* sender) {
       ud->setIntegerForKey(kAccountCountKey, ud->getIntegerForKey(kAccountCountKey, 0) + 1);
       ud->flush();
       ZV_Music::playButtonSound();
-      replaceWith(ScreenRegistry::RegisterScene);
+      if (!replaceWith(ScreenRegistry::RegisterScene)) removeBox();
       return;
     }
     case 20:
     case 22:
       if (!begin()) return;
-      replaceWith(ScreenRegistry::LobbyScene);
+      if (!replaceWith(ScreenRegistry::LobbyScene)) removeBox();
       return;
     case 21:
       if (!begin()) return;
@@ -341,7 +348,10 @@ void PromptBox::okAction(zge::Ref* sender) {
       return;
     case 24: {
       if (!begin()) return;
-      replaceWith(ScreenRegistry::LobbyScene);
+      if (!replaceWith(ScreenRegistry::LobbyScene)) {
+        removeBox();
+        return;
+      }
       if (EntityMgr::exists()) {
         EntityMgr* mgr = EntityMgr::instance();
         if (mgr->dispatch) mgr->dispatch->closeCurrentSocket();
@@ -356,7 +366,7 @@ void PromptBox::okAction(zge::Ref* sender) {
       return;
     case 26:
       if (!begin()) return;
-      replaceWith(ScreenRegistry::LoginScene);
+      if (!replaceWith(ScreenRegistry::LoginScene)) removeBox();
       return;
     default:
       return;

@@ -175,8 +175,10 @@ void UIMessageBox::setCloseCallBack(zge::Ref* target, zge::SEL_CallFunc callback
 void UIMessageBox::dismiss() {
   ModelDialog* host = getHost();
   // A host that may not close keeps the box as it is, rather than hiding it and staying modal.
-  if (!host || !host->isCanDismiss() || m_dismissing) return;
+  if (!host || !host->isCanDismiss() || m_dismissing || host->isClosing()) return;
   m_dismissing = true;
+  // The host's own close (an outside tap) would replay the sound and the shrink over this one.
+  host->markClosing();
   setKeypadEnabled(false);
   m_panel->runAction(zge::Sequence::create(zge::ScaleTo::create(0.25f, 1.2f), zge::ScaleTo::create(0.2f, 0.0f),
                                            zge::Hide::create(),

@@ -147,6 +147,9 @@ void EffectSprite::onComeToForeground(zge::Ref*) {
   // builds the new one; the others find it in the slot.
   ProgramSlot& slot = programSlot();
   if (slot.program == getShaderProgram()) {
+    // Its names are numbers the new context hands out again (the engine's reloaded programs
+    // among them): deleting them now would delete those.
+    if (slot.program) slot.program->forgetGLNames();
     zge::GLProgram* fresh = buildProgram();
     if (fresh) fresh->retain();
     if (slot.program) slot.program->release();

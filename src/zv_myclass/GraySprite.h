@@ -2,7 +2,7 @@
 // grey, brighten, sheen, stripes, darken), GlassSprite (soft blur) and HeadfaceSprite (lower edge
 // rounded off). Each class shares one program among its sprites; when the GL context comes back
 // ("event_come_to_foreground") the first sprite to hear it builds a fresh one and the others
-// take it over.
+// take it over; the old one is let go without deleting its names, which the new context reuses.
 #pragma once
 #include <string>
 

@@ -88,7 +88,8 @@ bool CServerListMgr::removeCurrentServer() {
 }
 
 uint32_t CServerListMgr::getServerOnLineCount() const {
-  uint32_t sum = 0;
+  // Server figures: the sum stops at the largest value instead of wrapping.
+  uint64_t sum = 0;
   for (const tagGameServer& s : m_servers) sum += s.dwOnLineCount;
-  return sum;
+  return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
 }

@@ -98,7 +98,7 @@ inline void store64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 }  // namespace
 
-ClientSock::ClientSock() = default;
+ClientSock::ClientSock() : m_recvArg(new SocketDataArg()) {}
 
 ClientSock::~ClientSock() {
   if (m_stream) {
@@ -327,17 +327,38 @@ void ClientSock::update() {
     const int ready = m_stream->CheckCanRecv(&zero);
     if (ready < 0) break;
     if (ready == 0) return;
-    char buffer[SOCKET_READ_SIZE];
-    int size = sizeof buffer;
-    if (m_stream->Recv(buffer, &size) != 1 || size <= 0 || size > static_cast<int>(sizeof buffer)) break;
-    SocketDataArg arg;
-    std::memcpy(arg.data, buffer, static_cast<size_t>(size));
-    std::memset(arg.data + size, 0, sizeof arg.data - static_cast<size_t>(size));
-    arg.count = static_cast<uint32_t>(size);
-    GBEvent::instance()->fire(GBEVENT_SOCKET_DATA, asEventArg(arg));
-    // A handler that closed the connection on purpose has already said what it wanted to.
-    if (!m_stream) return;
+    if (!readAndFire()) break;
+    // A handler may have closed the connection: the loop ends as on any other close.
   }
   closeSocket();
   postNetworkShut();
+}
+
+bool ClientSock::readAndFire() {
+  // A handler that polls this connection again while its record is out gets one of its own.
+  std::unique_ptr<SocketDataArg> own;
+  SocketDataArg* arg = m_recvArg.get();
+  uint32_t* dirty = &m_recvDirty;
+  uint32_t ownDirty = 0;
+  if (m_firing) {
+    own.reset(new SocketDataArg());
+    arg = own.get();
+    dirty = &ownDirty;
+  }
+  int size = SOCKET_READ_SIZE;
+  const int r = m_stream->Recv(reinterpret_cast<char*>(arg->data), &size);
+  if (r != 1 || size <= 0 || size > SOCKET_READ_SIZE) {
+    // Whatever a failed read wrote stays within the read's size.
+    if (*dirty < static_cast<uint32_t>(SOCKET_READ_SIZE)) *dirty = SOCKET_READ_SIZE;
+    return false;
+  }
+  const uint32_t n = static_cast<uint32_t>(size);
+  if (*dirty > n) std::memset(arg->data + n, 0, *dirty - n);
+  *dirty = n;
+  arg->count = n;
+  const bool outer = !m_firing;
+  m_firing = true;
+  GBEvent::instance()->fire(GBEVENT_SOCKET_DATA, *arg);
+  if (outer) m_firing = false;
+  return true;
 }

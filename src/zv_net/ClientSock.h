@@ -1,6 +1,7 @@
 // One framed, enciphered TCP connection to a server of the operator.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/BaseObject.h"
 #include "core/GBEvent.h"
@@ -22,7 +23,9 @@ class ClientSock : public BaseObject {
   // "MSG_UI_ANS_NETWORKSHUT".
   void sendData(uint16_t main, uint16_t sub, const void* body, uint32_t size);
   void sendData(uint16_t main, uint16_t sub) { sendData(main, sub, nullptr, 0); }
-  // Per-frame poll: fires event 0 for every read of up to 4096 bytes that is ready now.
+  // Per-frame poll: fires event 0 for every read of up to 4096 bytes that is ready now. When it
+  // stops with no stream (a read failed, the peer closed, or a handler closed the connection
+  // during an event) it closes and posts "MSG_UI_ANS_NETWORKSHUT".
   void update();
 
   // Deciphers one whole received packet in place; returns its size, or 0 when it must be
@@ -43,14 +46,24 @@ class ClientSock : public BaseObject {
   uint32_t recvKey() const { return m_dwRecvXorKey; }
   uint32_t sendKey() const { return m_dwSendXorKey; }
   IGC_SocketStream* stream() const { return m_stream; }
+  // True while update() hands a read to event 0; a close then is reported by update itself.
+  bool isPolling() const { return m_firing; }
   // Takes an already connected stream (tests, and the fuzz target); the cipher starts afresh.
   void attachStream(IGC_SocketStream* stream);
 
  private:
+  // One read into the event record and event 0; false when the read failed.
+  bool readAndFire();
+
   IGC_SocketStream* m_stream = nullptr;
   uint8_t m_cbSendRound = 0;
   uint8_t m_cbRecvRound = 0;
   uint32_t m_dwSendXorKey = 0;
   uint32_t m_dwRecvXorKey = 0;
   uint32_t m_dwSendPacketCount = 0;
+  // The record of event 0, zeroed once: past the bytes of a read it must read as zero, and only
+  // the first m_recvDirty bytes can hold anything else.
+  std::unique_ptr<SocketDataArg> m_recvArg;
+  uint32_t m_recvDirty = 0;
+  bool m_firing = false;
 };

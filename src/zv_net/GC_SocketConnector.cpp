@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Storage.h"
 #include "zv_net/GC_SocketStream.h"
@@ -170,24 +170,21 @@ IGC_SocketStream* GC_SocketConnector::tcpConnect(int s, const char* host, int po
     abortSocket(s);
     return nullptr;
   }
-  // Read the reply head byte by byte, so nothing of the tunnel behind it is consumed.
+  // Read the reply head byte by byte, so nothing of the tunnel behind it is consumed. The whole
+  // head must come within the time-out on the real clock, however slowly it trickles in.
   char reply[kProxyReplyMax + 1];
   int got = 0;
   bool complete = false;
-  const double deadline = zge::Clock::monotonic() + ms / 1000.0;
-  int waitLeft = ms;  // real time, in case the injected clock stands still
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (got < kProxyReplyMax) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
     pollfd p{s, POLLIN, 0};
-    const int step = waitLeft < 100 ? waitLeft : 100;
-    const int r = ::poll(&p, 1, step);
+    const int r = ::poll(&p, 1, static_cast<int>(left));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) break;
-    if (r == 0) {
-      waitLeft -= step;
-      if (waitLeft <= 0 || zge::Clock::monotonic() > deadline) break;
-      continue;
-    }
-    const ssize_t n = ::recv(s, reply + got, 1, 0);
+    if (r <= 0) break;
+    const ssize_t n = ::recv(s, reply + got, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) break;
     ++got;
     if (got >= 4 && std::memcmp(reply + got - 4, "\r\n\r\n", 4) == 0) {

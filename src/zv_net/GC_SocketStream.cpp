@@ -1,11 +1,10 @@
 #include "zv_net/GC_SocketStream.h"
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "platform/engine/Clock.h"
 
 namespace {
 
@@ -64,12 +63,12 @@ int GC_SocketStream::CheckCanRecv(const timeval* timeout) { return waitFor(POLLI
 
 int GC_SocketStream::Send(const char* data, int size) {
   if (!data || m_socket < 0 || size > kMaxSend || size <= 0) return -1;
+  using SteadyClock = std::chrono::steady_clock;
   const bool limited = m_timeout.tv_sec >= 0;
-  const double deadline =
-      limited ? zge::Clock::monotonic() + m_timeout.tv_sec + m_timeout.tv_usec / 1e6 : 0;
-  // The deadline follows the injected clock; a frozen test clock must still end a stalled send,
-  // so the waits themselves are bounded by the time-out in real time as well.
-  const int totalMs = limited ? toMillis(&m_timeout) : -1;
+  // The time-out bounds the whole packet on the real clock: a peer that reads a little now and
+  // then must not hold the thread longer than that.
+  const SteadyClock::time_point deadline =
+      SteadyClock::now() + std::chrono::milliseconds(limited ? toMillis(&m_timeout) : 0);
   int sent = 0;
   while (sent < size) {
     const ssize_t n = ::send(m_socket, data + sent, static_cast<size_t>(size - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -83,9 +82,14 @@ int GC_SocketStream::Send(const char* data, int size) {
       m_lastError = errno;
       return -1;
     }
-    if (limited && zge::Clock::monotonic() > deadline) return 0;
+    int waitMs = -1;
+    if (limited) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+      if (left <= 0) return 0;
+      waitMs = left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+    }
     pollfd p{m_socket, POLLOUT, 0};
-    const int r = ::poll(&p, 1, totalMs);
+    const int r = ::poll(&p, 1, waitMs);
     if (r == 0) return 0;
     if (r < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;

@@ -221,8 +221,8 @@ void Login::setUserRegister(const std::string& account, const std::string& passw
   } else {
     if (MsgDispatch* d = dispatch()) d->setRegistering(true);
     const std::string promoter = zge::UserDefault::getInstance()->getStringForKey("ZV_TUIGUANGYUAN");
+    // The device id goes into the body only, never into the log.
     const std::string device = deviceId();
-    zge::log("device id: %s", device.c_str());
     sendLogin(reqbody::setUserRegister(account.c_str(), password.c_str(), face, gender, promoter.c_str(),
                                        device.c_str()));
   }
@@ -308,7 +308,7 @@ int Login::onLoginRefused(const uint8_t* p, uint16_t size) {
     d->setRegistering(false);
     RegisterFailedArg arg{};
     std::memcpy(arg.text, text, sizeof(arg.text) - 1);
-    GBEvent::instance()->fire(GBEVENT_REGISTER_FAILED, asEventArg(arg));
+    GBEvent::instance()->fire(GBEVENT_REGISTER_FAILED, arg);
     return 1;
   }
   if (text[0] && loginHooks().setLoginError) loginHooks().setLoginError(text);

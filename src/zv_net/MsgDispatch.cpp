@@ -21,7 +21,7 @@ constexpr uint16_t kServerListEntry = sizeof(tagGameServer);
 
 }  // namespace
 
-MsgDispatch::MsgDispatch() {
+MsgDispatch::MsgDispatch() : m_msgArg(new GBEventArg()) {
   std::memset(m_recvBuffer, 0, sizeof m_recvBuffer);
   GBEvent::instance()->regist(GBEVENT_SOCKET_DATA, this, GBEVENT_ARG_HANDLER(MsgDispatch::onEventSocketRecv));
   zge::Director::getInstance()->getScheduler()->schedule(schedule_selector(MsgDispatch::onDispatch), this, 0.0f, false);
@@ -63,13 +63,17 @@ bool MsgDispatch::closeCurrentSocket() {
 
 void MsgDispatch::dropLiveConnection() {
   const enLoginState state = m_loginState;
-  if (ClientSock* sock = liveSock()) sock->closeSocket();
+  ClientSock* sock = liveSock();
+  // Dropped during its own poll, the connection is reported by the poll as it ends; reporting
+  // here too would say it twice.
+  const bool polled = sock && sock->isPolling();
+  if (sock) sock->closeSocket();
   clearRecvBuffer();
-  if (state == LOGIN_STATE_GAME_SERVER) zge::NotificationCenter::getInstance()->postNotification("MSG_UI_ANS_NETWORKSHUT");
+  if (state == LOGIN_STATE_GAME_SERVER && !polled)
+    zge::NotificationCenter::getInstance()->postNotification("MSG_UI_ANS_NETWORKSHUT");
 }
 
-void MsgDispatch::onEventSocketRecv(const GBEventArg& event) {
-  const SocketDataArg& arg = eventArgAs<SocketDataArg>(event);
+void MsgDispatch::onEventSocketRecv(const SocketDataArg& arg) {
   const uint32_t count = arg.count;
   if (count > sizeof arg.data || count > SOCKET_RECV_BUFFER - m_recvCount) {
     zge::log("接收缓冲区溢出, 关闭连接");
@@ -180,15 +184,32 @@ void MsgDispatch::OnSocketGameLogin(const CMD_Command* command, const void* body
 
 void MsgDispatch::dispEntityMsg(const CMD_Command* command, const void* body, uint16_t size, GBEVENT_ID id) {
   if (!command) return;
-  // Zero-initialised once per call, on the stack: the record is larger than any body.
-  GBEventArg arg;
-  std::memset(&arg, 0, sizeof arg);
-  arg.command = *command;
-  const uint32_t n = size <= sizeof arg.data ? size : static_cast<uint32_t>(sizeof arg.data);
-  if (body && n > 0) std::memcpy(arg.data, body, n);
-  arg.size = n;
+  // A handler that dispatches again while the record is out gets one of its own.
+  std::unique_ptr<GBEventArg> own;
+  GBEventArg* arg = m_msgArg.get();
+  uint32_t ownDirty = 0;
+  uint32_t* dirty = &m_msgDirty;
+  if (m_msgFiring) {
+    own.reset(new GBEventArg());
+    arg = own.get();
+    dirty = &ownDirty;
+  }
+  const uint32_t n = size <= sizeof arg->data ? size : static_cast<uint32_t>(sizeof arg->data);
+  arg->command = *command;
+  if (body && n > 0) {
+    std::memcpy(arg->data, body, n);
+  } else if (n > 0) {
+    std::memset(arg->data, 0, n);
+  }
+  // Only what the last message left past this one's body needs zeroing again.
+  if (*dirty > n) std::memset(arg->data + n, 0, *dirty - n);
+  *dirty = n;
+  arg->size = n;
   if (command->wSubCmdID == 601) zge::log("收到表情消息！");
-  GBEvent::instance()->fire(id, arg);
+  const bool outer = !m_msgFiring;
+  m_msgFiring = true;
+  GBEvent::instance()->fire(id, *arg);
+  if (outer) m_msgFiring = false;
 }
 
 // ---- connects ----

@@ -1,6 +1,7 @@
 // The connection manager: the login-server and game-server connections and their dispatch.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/BaseObject.h"
 #include "core/GlobalUserData.h"
@@ -31,7 +32,7 @@ class MsgDispatch : public BaseObject, public zge::Ref {
   // Per-frame poll of the current connection.
   void onDispatch(float dt);
   // Event 0: bytes read from a socket.
-  void onEventSocketRecv(const GBEventArg& arg);
+  void onEventSocketRecv(const SocketDataArg& arg);
   // Closes the connection of the current state and empties the reassembly buffer; false when
   // that connection was not open.
   bool closeCurrentSocket();
@@ -131,4 +132,9 @@ class MsgDispatch : public BaseObject, public zge::Ref {
   uint32_t m_recvCount = 0;
   double m_lastActivity = 0;
   double m_lastCheck = 0;
+  // The record of events 1 and 2, zeroed once: past the body it must read as zero, and only the
+  // first m_msgDirty bytes of its data can hold anything else.
+  std::unique_ptr<GBEventArg> m_msgArg;
+  uint32_t m_msgDirty = 0;
+  bool m_msgFiring = false;
 };

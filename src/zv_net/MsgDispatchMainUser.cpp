@@ -154,7 +154,7 @@ int MsgDispatch::onSocketMainUser(const CMD_Command& command, const void* body, 
       const std::string leftKey = reliefKey(1), timeKey = reliefKey(2);
       const double now = static_cast<double>(zge::Clock::now());
       if (obj.lErrCode == 1) {
-        setGoldAndCoupons(ownGold() + reliefGold(), ownCoupons());
+        setGoldAndCoupons(wire::addSaturated(ownGold(), reliefGold()), ownCoupons());
         const int perDay = reliefPerDay();
         int left = settings->getIntegerForKey(leftKey.c_str(), perDay) - 1;
         if (left < 0) left = 0;
@@ -191,14 +191,16 @@ int MsgDispatch::onSocketMainUser(const CMD_Command& command, const void* body, 
       obj.lGiveGold = wire::i32(p + 216);
       obj.lCoupons = wire::i32(p + 220);
       obj.lExtraCount = wire::i32(p + 224);
-      // Head (2 bytes) and tail (10 bytes) back to back, read as one text; a short head leaves
-      // its zero bytes, which then end the text early as they would on the device.
+      // Head (2 bytes) and tail (10 bytes) back to back, read as one text of up to 12 bytes and
+      // its NUL; a short head leaves its zero bytes, which then end the text early as they would
+      // on the device.
+      static_assert(sizeof(obj.szProductCode) == 2 + 10 + 1, "room for the whole code and its end");
       char head[3] = {}, tail[11] = {};
       wire::gbFieldToUtf8(p + 228, 2, head, sizeof(head));
       wire::gbFieldToUtf8(p + 230, 10, tail, sizeof(tail));
       std::memcpy(obj.szProductCode, head, 2);
-      std::memcpy(obj.szProductCode + 2, tail, sizeof(obj.szProductCode) - 3);
-      obj.szProductCode[sizeof(obj.szProductCode) - 1] = 0;
+      std::memcpy(obj.szProductCode + 2, tail, 10);
+      obj.szProductCode[12] = 0;
       obj.lCanBuy = wire::i32(p + 240);
       wire::gbFieldToUtf8(p + 244, 300, obj.szTips1, sizeof(obj.szTips1));
       wire::gbFieldToUtf8(p + 544, 300, obj.szTips2, sizeof(obj.szTips2));

@@ -148,7 +148,7 @@ struct tagCZCITYResult : public zge::Ref {
   int32_t lGiveGold = 0;
   int32_t lCoupons = 0;
   int32_t lExtraCount = 0;
-  char szProductCode[12] = {};
+  char szProductCode[13] = {};  // 12 characters of code and their NUL
   int32_t lCanBuy = 0;
   char szTips1[300] = {};
   char szTips2[300] = {};

@@ -6,6 +6,7 @@
 #include "core/MD5Encrypt.h"
 #include "core/UtfConvert.h"
 #include "zv_net/CDataArchive.h"
+#include "zv_net/WireText.h"
 
 namespace reqbody {
 namespace {
@@ -69,6 +70,14 @@ RequestBody finish(uint16_t main, uint16_t sub, const Fields& f) {
   return r;
 }
 
+// Characters of a UTF-8 text: every byte that does not continue a character starts one.
+size_t utf8Characters(const char* s) {
+  size_t n = 0;
+  for (; *s; ++s)
+    if ((static_cast<unsigned char>(*s) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 RequestBody refused(uint16_t main, uint16_t sub) {
   RequestBody r;
   r.main = main;
@@ -101,7 +110,8 @@ RequestBody setUserRegister(const char* account, const char* password, int face,
   Fields f(172);
   f.u16(0, static_cast<uint16_t>(face));
   f.u8(2, static_cast<uint8_t>(gender));
-  if (promoter && std::strlen(promoter) >= 2) f.text(8, 32, promoter);
+  // Shorter than 2 characters counts as none; a longer one is cut to whole characters.
+  if (promoter && utf8Characters(promoter) >= 2) f.text(8, 32, wire::cutUtf8(promoter, 31).c_str());
   f.full(40, 32, account);
   f.md5(72, password);
   f.full(105, 32, deviceId);

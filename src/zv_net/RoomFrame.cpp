@@ -170,7 +170,7 @@ std::vector<tagUserData*> RoomFrame::searchUserDate(uint16_t table) const {
 
 void RoomFrame::updateMeTable(uint32_t userId) {
   TableUserArg arg{userId};
-  GBEvent::instance()->fire(GBEVENT_TABLE_USER_UPDATE, asEventArg(arg));
+  GBEvent::instance()->fire(GBEVENT_TABLE_USER_UPDATE, arg);
 }
 
 void RoomFrame::startClientGame() {
@@ -436,7 +436,7 @@ bool fireGameMessage(GBEVENT_ID id, uint16_t sub, const void* body, uint16_t siz
   arg.wSubCmdID = sub;
   if (size) std::memcpy(arg.data, body, size);
   arg.size = size;
-  GBEvent::instance()->fire(id, asEventArg(arg));
+  GBEvent::instance()->fire(id, arg);
   return true;
 }
 
@@ -494,7 +494,7 @@ int RoomFrame::OnFrameMessage(uint16_t sub, const void* body, uint16_t size) {
       arg.cbGameStatus = m_gameStatus;
       arg.size = size;
       if (size) std::memcpy(arg.data, p, size);
-      GBEvent::instance()->fire(GBEVENT_GAME_SCENE, asEventArg(arg));
+      GBEvent::instance()->fire(GBEVENT_GAME_SCENE, arg);
       return 1;
     }
     case 300: {
@@ -509,7 +509,7 @@ int RoomFrame::OnFrameMessage(uint16_t sub, const void* body, uint16_t size) {
       arg.data[size - 1] = 0;
       arg.size = size;
       zge::log("==============游戏框架消息分发============");
-      GBEvent::instance()->fire(GBEVENT_FRAME_MESSAGE, asEventArg(arg));
+      GBEvent::instance()->fire(GBEVENT_FRAME_MESSAGE, arg);
       return 1;
     }
     case 555: {

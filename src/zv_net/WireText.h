@@ -14,6 +14,12 @@ inline uint32_t u32(const uint8_t* p) {
 }
 inline int32_t i32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
 
+// Sums of numbers a server sent stay in range instead of wrapping.
+inline int32_t clampToInt32(int64_t v) {
+  return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+inline int32_t addSaturated(int32_t a, int32_t b) { return clampToInt32(static_cast<int64_t>(a) + b); }
+
 // Length of the text in a field of n bytes that may lack its NUL.
 inline size_t fieldLength(const uint8_t* p, size_t n) {
   const void* nul = std::memchr(p, 0, n);

@@ -173,6 +173,7 @@ TEST_F(JvmBridgeTest, NativesFromAJavaThreadRunOnTheEngineThreadInOrder) {
   Watcher share;
   zge::NotificationCenter::getInstance()->addObserver(&share, callfuncO_selector(Watcher::onEvent),
                                                       "MSG_UI_ROOM_SHARE_SUCESS");
+  zge::NotificationCenter::getInstance()->setRecordPosted(true);
   zge::NotificationCenter::getInstance()->clearPosted();
   jclass driver = env->FindClass("ZvBridgeDriver");
   ASSERT_NE(driver, nullptr);

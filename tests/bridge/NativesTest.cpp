@@ -42,6 +42,7 @@ class NativesTest : public zvtest::ZvTest {
     ZvTest::SetUp();
     iSocketPort = 0;
     uiseam::setPromptType11([this](const char* t) { prompts.push_back(t); });
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
   }
   void TearDown() override {

@@ -18,8 +18,7 @@ struct Handler : BaseObject {
   bool unregisterSelf = false;
   explicit Handler(std::string n) : name(std::move(n)) {}
 
-  void onArg(const GBEventArg& arg) {
-    const auto& m = eventArgAs<GameMessageArg>(arg);
+  void onArg(const GameMessageArg& m) {
     g_calls.push_back(name + ":" + std::to_string(m.wSubCmdID));
     if (unregisterSelf) GBEvent::instance()->unregist(id, this, GBEVENT_ARG_HANDLER(Handler::onArg));
     if (victim) {
@@ -41,7 +40,7 @@ class GBEventTest : public ::testing::Test {
     GameMessageArg m;
     std::memset(&m, 0, sizeof m);
     m.wSubCmdID = sub;
-    bus()->fire(GBEVENT_GAME_MESSAGE, asEventArg(m));
+    bus()->fire(GBEVENT_GAME_MESSAGE, m);
   }
 };
 

@@ -82,6 +82,7 @@ class GlobalUnits : public zvtest::ZvTest {
     auto client = std::make_unique<zge::RecordingHttpClient>();
     http = client.get();
     zge::HttpClient::install(std::move(client));
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
   }
   int posted(const std::string& name) {

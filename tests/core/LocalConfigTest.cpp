@@ -1,5 +1,7 @@
 // The per-user JSON store.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -53,15 +55,20 @@ TEST_F(LocalConfig, RoundTripOfSeveralUsersAndSlots) {
   EXPECT_EQ(readLocalConfigValue("100028"), "");
 }
 
-TEST_F(LocalConfig, IntsReadTheLeadingNumber) {
+TEST_F(LocalConfig, IntsAreWholeDecimalsInRangeOrTheDefault) {
   struct Case {
     const char* stored;
     int value;
-  } cases[] = {{"42", 42}, {"-3", -3}, {"17abc", 17}, {"abc", 0}, {"", 0}};
+  } cases[] = {
+      {"42", 42},      {"-3", -3},     {"007", 7},     {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+      {"17abc", -1},   {"abc", -1},    {"", -1},       {"-", -1},                  {" 5", -1},
+      {"5 ", -1},      {"+5", -1},     {"0x10", -1},   {"2147483648", -1},         {"99999999999999999999", -1},
+  };
   for (const Case& c : cases) {
     ASSERT_TRUE(writeLocalConfigValue("k", c.stored));
-    EXPECT_EQ(readLocalConfigInt("k"), c.value) << c.stored;
+    EXPECT_EQ(readLocalConfigInt("k", -1), c.value) << c.stored;
   }
+  EXPECT_EQ(readLocalConfigInt("absent"), 0);
 }
 
 TEST_F(LocalConfig, AFileThatIsNotJsonIsNeverOverwritten) {
@@ -90,12 +97,19 @@ TEST_F(LocalConfig, AFileLargerThanTenKilobytesIsReadWhole) {
 TEST_F(LocalConfig, AFailedWriteKeepsTheOldFileWhole) {
   ASSERT_TRUE(writeLocalConfigInt("100014", 1));
   const std::string before = fileText();
-  // The temporary file cannot be created while a folder stands in its place.
-  ASSERT_EQ(::mkdir((localConfigPath() + ".tmp").c_str(), 0755), 0);
-  EXPECT_FALSE(writeLocalConfigInt("100014", 2));
+  {
+    // Writes beyond the limit fail (EFBIG), for root too: the temporary cannot be finished.
+    rlimit saved{}, r{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, SIG_IGN);
+    r = saved;
+    r.rlim_cur = before.size() + 4;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    EXPECT_FALSE(writeLocalConfigValue("100015", std::string(200, '9')));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+  }
   EXPECT_EQ(fileText(), before);
   EXPECT_EQ(readLocalConfigInt("100014"), 1);
-  ::rmdir((localConfigPath() + ".tmp").c_str());
   EXPECT_TRUE(writeLocalConfigInt("100014", 2));
   EXPECT_EQ(readLocalConfigInt("100014"), 2);
 }

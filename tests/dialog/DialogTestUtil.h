@@ -22,6 +22,7 @@ class DialogTest : public zvtest::ZvTest {
     d->runWithScene(scene);
     stepFrames(1);
     zge::headlessAudio()->clearCalls();
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
   }
 

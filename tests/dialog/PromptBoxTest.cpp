@@ -378,3 +378,21 @@ TEST_F(PromptBoxTest, OpeningAnimationAndLayout) {
 }
 
 }  // namespace
+
+// A screen that cannot be built keeps the running scene and closes the box, rather than leaving
+// the player before buttons that no longer answer.
+TEST_F(PromptBoxTest, AScreenThatCannotBeBuiltKeepsTheSceneAndClosesTheBox) {
+  ScreenRegistry::set(ScreenRegistry::LobbyScene, [] { return static_cast<zge::Scene*>(nullptr); });
+  ScreenRegistry::set(ScreenRegistry::LoginScene, [] { return static_cast<zge::Scene*>(nullptr); });
+  for (int type : {20, 22, 24, 26}) {
+    SCOPED_TRACE(type);
+    PromptBox* box = open(type);
+    box->retain();
+    tap(at(box->getOkButton()));
+    stepFrames(2);
+    EXPECT_EQ(zge::Director::getInstance()->getNextScene(), nullptr);
+    EXPECT_EQ(zge::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_FALSE(present(box));
+    box->release();
+  }
+}

@@ -41,7 +41,7 @@ class TablePacing : public zvtest::ZvTest {
     GameMessageArg m{};
     m.wSubCmdID = sub;
     m.size = static_cast<uint32_t>(size);
-    GBEvent::instance()->fire(GBEVENT_GAME_MESSAGE, asEventArg(m));
+    GBEvent::instance()->fire(GBEVENT_GAME_MESSAGE, m);
   }
   size_t handled() const { return table->handled().size(); }
 
@@ -89,7 +89,7 @@ TEST_F(TablePacing, ASnapshotGoesStraightToTheProtocolLayer) {
   s.cbGameStatus = GS_DEAL;
   s.size = sizeof(CMD_TableSceneDeal);
   s.data[6] = 0x4F;
-  GBEvent::instance()->fire(GBEVENT_GAME_SCENE, asEventArg(s));
+  GBEvent::instance()->fire(GBEVENT_GAME_SCENE, s);
   EXPECT_EQ(1, table->snapshotsRestored());
   EXPECT_EQ(GS_DEAL, table->data().m_iGameStatus);
   EXPECT_EQ(1, table->data().m_WSelfChairID);

@@ -88,7 +88,7 @@ class WholeHand : public zvtest::ZvTest {
     EXPECT_EQ(r.goldChange, table().ownResult());
     EXPECT_EQ(r.bankerWon, d.m_iBankerWin != 0);
     EXPECT_EQ(r.points, d.m_iEndPoint);
-    EXPECT_EQ(r.contract, d.m_iEndValue);
+    EXPECT_EQ(r.contract, d.m_ByteBankerScore);
     if (!r.conceded) {
       EXPECT_EQ(r.tricks, table().tricksSeen());
       EXPECT_EQ(r.trump, d.m_byteNtFlower);
@@ -157,7 +157,7 @@ TEST_F(WholeHand, TheQueuePacesMessagesHalfASecondApartAndStopsAfterTheEnd) {
   GameMessageArg late{};
   late.wSubCmdID = SUB_PLAY;
   late.size = sizeof(CMD_TableCardsPlayed);
-  GBEvent::instance()->fire(GBEVENT_GAME_MESSAGE, asEventArg(late));
+  GBEvent::instance()->fire(GBEVENT_GAME_MESSAGE, late);
   zge::VirtualTime::advance(3);
   EXPECT_EQ(handled, table().handled().size());
   EXPECT_EQ(1, table().leftInQueue());

@@ -10,6 +10,7 @@
 #include "platform/engine/Picture.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Storage.h"
+#include "platform/engine/Texture.h"
 #include "support/Fixture.h"
 
 namespace {
@@ -23,6 +24,18 @@ class PictureTest : public zvtest::ZvTest {
     return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];  // BGRA in memory
   }
   static uint32_t rgb(const zge::Color3B& c) { return (c.r << 16) | (c.g << 8) | c.b; }
+  // An asset folder with the manifest and none of the art: every picture is a box.
+  void useBoxes() {
+    auto* fu = zge::FileUtils::getInstance();
+    std::string manifest, dir = storage() + "boxes/";
+    ASSERT_TRUE(fu->readFile(zge::FileUtils::defaultAssetRoot() + "manifest.txt", manifest));
+    ASSERT_TRUE(fu->createDirectory(dir));
+    ASSERT_TRUE(zge::FileUtils::writeFileAtomically(dir + "manifest.txt", manifest));
+    fu->setAssetRoot(dir);
+    zge::AssetManifest::getInstance()->reload();
+    zge::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    zge::TextureCache::getInstance()->removeAllTextures();
+  }
   zge::Size size{200, 100};
   std::string pixels;
   int stride = 0;
@@ -30,6 +43,7 @@ class PictureTest : public zvtest::ZvTest {
 
 TEST_F(PictureTest, SmallSceneLandsWhereItsNodesAre) {
   if (!zge::Picture::available()) GTEST_SKIP() << "built without cairo";
+  useBoxes();
   auto* root = zge::Node::create();
   root->setContentSize(size);
   root->addChild(zge::LayerColor::create(zge::Color4B(0, 0, 255, 255), 200, 100), -1);

@@ -23,7 +23,7 @@ class GameMessages : public BaseObject {
   ~GameMessages() override {
     GBEvent::instance()->unregist(GBEVENT_GAME_MESSAGE, this, GBEVENT_ARG_HANDLER(GameMessages::on));
   }
-  void on(const GBEventArg& a) { subs.push_back(eventArgAs<GameMessageArg>(a).wSubCmdID); }
+  void on(const GameMessageArg& a) { subs.push_back(a.wSubCmdID); }
   std::vector<uint16_t> subs;
 };
 

@@ -42,9 +42,9 @@ class Watcher : public BaseObject, public zge::Ref {
     GBEvent::instance()->unregist(GBEVENT_REGISTER_DONE, this, GBEVENT_NOARG_HANDLER(Watcher::onDone));
     zge::NotificationCenter::getInstance()->removeAllObservers(this);
   }
-  void onFailed(const GBEventArg& a) {
+  void onFailed(const RegisterFailedArg& a) {
     ++failed;
-    failText = eventArgAs<RegisterFailedArg>(a).text;
+    failText = a.text;
   }
   void onDone() { ++done; }
   void onPass(zge::Ref* o) {
@@ -81,6 +81,7 @@ class LoginTest : public zvtest::ZvTest {
     };
     loginHooks().setFlagInto = [this](int32_t v) { flagInto = v; };
     loginHooks().addRechargeConfig = [this](const tagRechargeConfigObj& r) { recharge.push_back(r.rechargeMoney); };
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
   }
   void TearDown() override {

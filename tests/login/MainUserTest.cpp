@@ -59,6 +59,7 @@ class MainUserTest : public zvtest::ZvTest {
     };
     h.reliefPerDay = [] { return 3; };
     h.reliefGold = [] { return 2000; };
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
   }
   void TearDown() override {

@@ -32,6 +32,7 @@ class Dispatch : public zvtest::ZvTest {
   void SetUp() override {
     ZvTest::SetUp();
     zge::UserDefault::getInstance()->setIntegerForKey(kConnectTimeoutKey, 1000);
+    zge::NotificationCenter::getInstance()->setRecordPosted(true);
     zge::NotificationCenter::getInstance()->clearPosted();
     d = new MsgDispatch();
     server.setKeepAliveInterval(std::chrono::milliseconds(0));
@@ -208,7 +209,7 @@ TEST_F(Dispatch, MalformedHeadsDropTheConnection) {
       SocketDataArg arg{};
       std::memcpy(arg.data, k.head.data(), k.head.size());
       arg.count = static_cast<uint32_t>(k.head.size());
-      d->onEventSocketRecv(asEventArg(arg));
+      d->onEventSocketRecv(arg);
       EXPECT_FALSE(sock.isConectServer());
       EXPECT_EQ(d->bufferedBytes(), 0u);
       EXPECT_TRUE(zge::Log::contains(k.log));
@@ -238,7 +239,7 @@ TEST_F(Dispatch, RejectedPacketClosesAndOnlyTheGameConnectionReportsIt) {
       SocketDataArg arg{};
       std::memcpy(arg.data, out.data(), out.size());
       arg.count = static_cast<uint32_t>(out.size());
-      d->onEventSocketRecv(asEventArg(arg));
+      d->onEventSocketRecv(arg);
       EXPECT_FALSE(sock.isConectServer());
       EXPECT_TRUE(sink.msgs.empty());
       EXPECT_EQ(d->bufferedBytes(), 0u);
@@ -258,18 +259,18 @@ TEST_F(Dispatch, OverflowingEventIsRefusedWithoutWritingPastTheBuffer) {
   const uint8_t head[8] = {0x66, 0, 0xF0, 0x1F, 0, 0, 0, 0};
   std::memcpy(arg->data, head, 8);
   arg->count = 8;
-  d->onEventSocketRecv(asEventArg(*arg));
+  d->onEventSocketRecv(*arg);
   EXPECT_EQ(d->bufferedBytes(), 8u);
   // ... and a full record on top would not fit.
   arg->count = sizeof arg->data;
-  d->onEventSocketRecv(asEventArg(*arg));
+  d->onEventSocketRecv(*arg);
   EXPECT_EQ(d->bufferedBytes(), 0u);
   EXPECT_FALSE(d->gameSock().isConectServer());
   EXPECT_EQ(netShutCount(), 1);
   // A count larger than the record itself is refused too.
   d->gameSock().attachStream(nettest::Pair().stream);
   arg->count = sizeof arg->data + 1;
-  d->onEventSocketRecv(asEventArg(*arg));
+  d->onEventSocketRecv(*arg);
   EXPECT_EQ(d->bufferedBytes(), 0u);
 }
 
@@ -301,7 +302,7 @@ TEST_F(Dispatch, CloseCurrentSocketEmptiesTheBufferAndLeavesTheOtherConnection) 
   arg.data[0] = 0x66;
   arg.data[2] = 40;
   arg.count = 5;
-  d->onEventSocketRecv(asEventArg(arg));
+  d->onEventSocketRecv(arg);
   EXPECT_EQ(d->bufferedBytes(), 5u);
   EXPECT_TRUE(d->closeCurrentSocket());
   EXPECT_EQ(d->bufferedBytes(), 0u);

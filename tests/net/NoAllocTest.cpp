@@ -1,4 +1,5 @@
-// The send and receive paths run in fixed buffers: no heap allocation per packet.
+// The send and receive paths run in fixed buffers: no heap allocation per packet, per table
+// message from the poll to the table, or per idle frame of the director.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,63 +13,21 @@
 #include "net/NetTestUtil.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/NotificationCenter.h"
 #include "platform/engine/Scheduler.h"
+#include "platform/engine/TestKit.h"
 #include "support/Fixture.h"
 #include "tools/standin/ServerCodec.h"
 #include "zv_net/MsgDispatch.h"
 #include "zv_net/NetCipher.h"
+#include "zv_net/RoomFrame.h"
+#include "support/CountingAllocator.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocs{0};
+std::atomic<bool>& g_counting = zvtest::allocCounting;
+std::atomic<long>& g_allocs = zvtest::allocCount;
 }  // namespace
-
-#if defined(__GNUC__) && !defined(__clang__)
-// The replacements below pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-// Counts every allocation of this program while counting is on. Every form is replaced, so each
-// pointer is freed by the allocator that made it (the sanitizers check that).
-namespace {
-void* counted(std::size_t n, std::size_t align) {
-  if (g_counting) ++g_allocs;
-  if (n == 0) n = 1;
-  if (align <= alignof(std::max_align_t)) return std::malloc(n);
-  return std::aligned_alloc(align, (n + align - 1) / align * align);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted(n, 0)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  if (void* p = counted(n, static_cast<std::size_t>(a))) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return counted(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-  return counted(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -121,7 +80,7 @@ TEST_F(NoAlloc, SendAndReceiveOfKeepAlivesAndLargePackets) {
       const size_t n = std::min<size_t>(4096, w.size() - at);
       std::memcpy(arg->data, w.data() + at, n);
       arg->count = static_cast<uint32_t>(n);
-      d->onEventSocketRecv(asEventArg(*arg));
+      d->onEventSocketRecv(*arg);
     }
   }
   for (int i = 0; i < 4; ++i) d->sendGameSocketDate(60, body.data(), 8176);
@@ -132,6 +91,134 @@ TEST_F(NoAlloc, SendAndReceiveOfKeepAlivesAndLargePackets) {
   EXPECT_TRUE(d->gameSock().isConectServer());
   // Everything went out: 8 echoes of 12 bytes, 4 large packets and one empty one.
   EXPECT_EQ(pair.drain().size(), 8 * 12u + 4 * (8u + 8176) + 8);
+}
+
+// Stands in for the table: counts the game messages (event 9) the room hands on.
+struct TableSink : BaseObject {
+  int messages = 0;
+  uint32_t bytes = 0;
+  TableSink() { GBEvent::instance()->regist(GBEVENT_GAME_MESSAGE, this, GBEVENT_ARG_HANDLER(TableSink::on)); }
+  ~TableSink() override {
+    GBEvent::instance()->unregist(GBEVENT_GAME_MESSAGE, this, GBEVENT_ARG_HANDLER(TableSink::on));
+  }
+  void on(const GameMessageArg& m) {
+    ++messages;
+    bytes += m.size;
+  }
+};
+
+// A node with a per-frame update and an interval selector, as the screens have.
+struct Busy : zge::Node {
+  int updates = 0, ticks = 0;
+  void update(float) override { ++updates; }
+  void tick(float) { ++ticks; }
+};
+
+// Observes "MSG_UI_ANS_NETWORKSHUT", as the table does.
+struct ShutWatcher : zge::Ref {
+  int calls = 0;
+  void on(zge::Ref*) { ++calls; }
+};
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+TEST_F(NoAlloc, TableMessagesFromThePollThroughTheRoomToTheTable) {
+  nettest::Pair pair;
+  RoomFrame room;
+  TableSink table;
+  d->setLoginState(LOGIN_STATE_GAME_SERVER);
+  d->gameSock().attachStream(pair.stream);
+  d->sendGameSocketDate(1, 2, "abcd", 4);  // keys the connection
+  pair.drain();
+
+  zvstandin::ServerCodec server;
+  server.keyWith(zvcipher::initialKey());
+  constexpr int kMessages = 200;
+  const std::vector<uint8_t> body(40, 7);
+  std::vector<std::vector<uint8_t>> wire;
+  for (int i = 0; i <= kMessages; ++i) wire.push_back(server.encode(100, 101, body.data(), body.size()));
+  // The first one outside the count: what a connection sets up once is not per message.
+  ASSERT_TRUE(writeAll(pair.peer, wire[0]));
+  d->onDispatch(0);
+  ASSERT_EQ(table.messages, 1);
+
+  // One message per poll: each goes through events 0, 2 and 9.
+  g_allocs = 0;
+  g_counting = true;
+  for (int i = 1; i <= kMessages; ++i) {
+    if (!writeAll(pair.peer, wire[i])) break;
+    d->onDispatch(0);
+  }
+  g_counting = false;
+  const long allocs = g_allocs.load();
+  EXPECT_EQ(table.messages, 1 + kMessages);
+  EXPECT_EQ(table.bytes, (1u + kMessages) * body.size());
+  EXPECT_TRUE(d->gameSock().isConectServer());
+  EXPECT_EQ(allocs, 0) << static_cast<double>(allocs) / kMessages << " allocations per table message";
+}
+
+TEST_F(NoAlloc, IdleFramesOfTheDirectorWithAConnectedGameSocket) {
+  nettest::Pair pair;
+  d->setLoginState(LOGIN_STATE_GAME_SERVER);
+  d->gameSock().attachStream(pair.stream);
+  d->sendGameSocketDate(1, 2, "abcd", 4);
+  pair.drain();
+  auto* watcher = new ShutWatcher();
+  zge::NotificationCenter::getInstance()->addObserver(watcher, callfuncO_selector(ShutWatcher::on),
+                                                      "MSG_UI_ANS_NETWORKSHUT");
+  zge::Director::getInstance()->setAnimationInterval(1.0 / 35);
+  zge::Scene* scene = zge::Scene::create();
+  auto* busy = new Busy();
+  busy->autorelease();
+  scene->addChild(busy);
+  zge::Director::getInstance()->runWithScene(scene);
+  zge::VirtualTime::stepFrame();  // the scene takes over
+  busy->scheduleUpdate();
+  busy->schedule(schedule_selector(Busy::tick), 0.1f);
+  zge::VirtualTime::stepFrames(2);
+
+  constexpr int kFrames = 350;
+  g_allocs = 0;
+  g_counting = true;
+  zge::VirtualTime::stepFrames(kFrames);
+  g_counting = false;
+  const long allocs = g_allocs.load();
+  EXPECT_EQ(busy->updates, 2 + kFrames);
+  EXPECT_GE(busy->ticks, kFrames / 4);
+  EXPECT_EQ(watcher->calls, 0);
+  EXPECT_TRUE(d->gameSock().isConectServer());
+  EXPECT_EQ(allocs, 0) << static_cast<double>(allocs) / kFrames << " allocations per idle frame";
+  zge::NotificationCenter::getInstance()->removeAllObservers(watcher);
+  watcher->release();
+}
+
+TEST_F(NoAlloc, IdleFramesWhileTheGameConnectionIsDownPostWithoutKeepingAnything) {
+  d->setLoginState(LOGIN_STATE_GAME_SERVER);
+  auto* watcher = new ShutWatcher();
+  auto* nc = zge::NotificationCenter::getInstance();
+  nc->addObserver(watcher, callfuncO_selector(ShutWatcher::on), "MSG_UI_ANS_NETWORKSHUT");
+  zge::VirtualTime::stepFrame();
+
+  constexpr int kFrames = 350;
+  g_allocs = 0;
+  g_counting = true;
+  zge::VirtualTime::stepFrames(kFrames);
+  g_counting = false;
+  const long allocs = g_allocs.load();
+  // Posted every frame, seen every frame, recorded nowhere.
+  EXPECT_EQ(watcher->calls, 1 + kFrames);
+  EXPECT_TRUE(nc->postedNames().empty());
+  EXPECT_EQ(allocs, 0) << static_cast<double>(allocs) / kFrames << " allocations per idle frame";
+  nc->removeAllObservers(watcher);
+  watcher->release();
 }
 
 }  // namespace

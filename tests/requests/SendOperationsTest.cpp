@@ -116,6 +116,7 @@ TEST_F(SendOperations, RegistrationCarriesPromoterAndDeviceIdAndSetsTheFlag) {
 
 TEST_F(SendOperations, SdkLoginPostsFinishAndUsesTheAccountType) {
   iAccountsType = 6;
+  zge::NotificationCenter::getInstance()->setRecordPosted(true);
   zge::NotificationCenter::getInstance()->clearPosted();
   d->setSDKUserLogin("sdkacc", "123456");
   EXPECT_EQ(nettest::countPosted("MSG_UI_LOGIN_SDKLOGINFINISH"), 1);

@@ -38,14 +38,12 @@ class Listener : public BaseObject {
     bus->unregist(GBEVENT_GAME_SCENE, this, GBEVENT_ARG_HANDLER(Listener::onScene));
     bus->unregist(GBEVENT_FRAME_MESSAGE, this, GBEVENT_ARG_HANDLER(Listener::onFrame));
   }
-  void onTable(const GBEventArg& a) { tableUsers.push_back(eventArgAs<TableUserArg>(a).dwUserID); }
-  void onGame(const GBEventArg& a) {
-    const auto& m = eventArgAs<GameMessageArg>(a);
+  void onTable(const TableUserArg& a) { tableUsers.push_back(a.dwUserID); }
+  void onGame(const GameMessageArg& m) {
     gameSubs.push_back(m.wSubCmdID);
   }
-  void onScene(const GBEventArg& a) { sceneStatus.push_back(eventArgAs<GameSceneArg>(a).cbGameStatus); }
-  void onFrame(const GBEventArg& a) {
-    const auto& m = eventArgAs<GameMessageArg>(a);
+  void onScene(const GameSceneArg& a) { sceneStatus.push_back(a.cbGameStatus); }
+  void onFrame(const GameMessageArg& m) {
     frameSubs.push_back(m.wSubCmdID);
     lastFrameText = std::string(reinterpret_cast<const char*>(m.data + 4));
   }
@@ -425,6 +423,7 @@ TEST_F(RoomTest, SystemMessageFlags) {
       {0x0001, nullptr},
   };
   auto* nc = zge::NotificationCenter::getInstance();
+  nc->setRecordPosted(true);
   for (const SystemCase& c : cases) {
     nc->clearPosted();
     Body b(4 + 3);

@@ -40,6 +40,8 @@ void ZvTest::SetUp() {
   zge::Log::setCapture(true);
   zge::VirtualTime::install();
   m_storage = makeTempDir("zvtest");
+  // The protected store's key lives outside the storage folder, as on a device; here beside it.
+  if (!m_storage.empty()) setenv("ZV_KEYSTORE_DIR", (m_storage.substr(0, m_storage.size() - 1) + ".keys/").c_str(), 1);
   auto host = std::make_unique<zjava::HostJavaPart>();
   m_host = host.get();
   m_host->setIconPath(m_storage);
@@ -48,7 +50,7 @@ void ZvTest::SetUp() {
 
 void ZvTest::TearDown() {
   if (!m_storage.empty()) {
-    std::string cmd = "rm -rf '" + m_storage + "'";
+    std::string cmd = "rm -rf '" + m_storage + "' '" + m_storage.substr(0, m_storage.size() - 1) + ".keys'";
     if (std::system(cmd.c_str()) != 0) {
     }
   }

@@ -149,7 +149,8 @@ TEST_F(SceneLogicTest, DealSortsTheHand) {
 
 TEST_F(SceneLogicTest, BankerTakesTheBottomAtOnce) {
   Body deal(40);
-  for (int i = 0; i < 28; ++i) deal.u8(i, 0x04 + (i % 10));
+  // 28 different cards: diamonds, clubs, then hearts, five to ace.
+  for (int i = 0; i < 28; ++i) deal.u8(i, static_cast<uint8_t>((i / 10) * 0x10 + 0x04 + i % 10));
   ASSERT_EQ(msg(51, deal), 1);
   data.m_iSelfGender = 1;
   Body banker(16);

@@ -126,7 +126,6 @@ TEST(TableGame, RefusesWhatTheRulesForbid) {
   EXPECT_FALSE(g.onRequest(first, SUB_TRUMP, &bad, 1));
   EXPECT_FALSE(g.onRequest(first, SUB_BURY, nullptr, 0));  // trump first
   EXPECT_TRUE(g.onRequest(first, SUB_TRUMP, &hearts, 1));
-  EXPECT_FALSE(g.onRequest(first, SUB_CONCEDE, nullptr, 0));  // too late
   // Bury: cards not held are refused.
   CMD_TableBury b{};
   b.cbCount = 8;
@@ -137,6 +136,7 @@ TEST(TableGame, RefusesWhatTheRulesForbid) {
   EXPECT_FALSE(g.onRequest(other, SUB_BURY, reinterpret_cast<uint8_t*>(&b), sizeof b));
   EXPECT_TRUE(g.onRequest(first, SUB_BURY, reinterpret_cast<uint8_t*>(&b), sizeof b));
   ASSERT_EQ(g.phase(), TableGame::Phase::Play);
+  EXPECT_FALSE(g.onRequest(first, SUB_CONCEDE, nullptr, 0));  // too late once the bury is in
   // Leading: a side non-pair is refused, a card not held too, a chair field that lies too.
   std::vector<uint8_t> h = sortedCards(g.hand(first));
   std::vector<uint8_t> twoSides;

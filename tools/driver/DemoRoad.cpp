@@ -1,9 +1,12 @@
 #include "tools/driver/DemoRoad.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "core/GBEvent.h"
+#include "platform/engine/Storage.h"
+#include "platform/engine/TestKit.h"
 #include "tools/driver/Driver.h"
 #include "tools/standin/StandinServers.h"
 
@@ -16,7 +19,7 @@ class FirstMessages : public BaseObject {
   ~FirstMessages() override {
     GBEvent::instance()->unregist(GBEVENT_GAME_MESSAGE, this, GBEVENT_ARG_HANDLER(FirstMessages::on));
   }
-  void on(const GBEventArg& a) { subs.push_back(eventArgAs<GameMessageArg>(a).wSubCmdID); }
+  void on(const GameMessageArg& a) { subs.push_back(a.wSubCmdID); }
   std::vector<uint16_t> subs;
 };
 
@@ -28,11 +31,27 @@ standin::GameServer* serverOf(standin::Servers* servers, uint32_t serverId) {
   return nullptr;
 }
 
+// A step tried up to options.attempts times, options.retryPause apart; `final` tells a refusal
+// that another try would not change.
+bool retried(Driver& driver, const RoadOptions& options, const std::function<void(const std::string&)>& print,
+             const std::string& what, const std::function<bool()>& step, const std::function<bool()>& final = nullptr) {
+  const int attempts = std::max(1, options.attempts);
+  for (int i = 1;; ++i) {
+    if (step()) return true;
+    if ((final && final()) || i >= attempts) return false;
+    print(what + " failed (attempt " + std::to_string(i) + " of " + std::to_string(attempts) + "): " +
+          driver.lastError() + "; trying again");
+    driver.pause(options.retryPause);
+  }
+}
+
 // One whole hand: played to its end, then the gold checked against the server's.
 bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& options,
                  const std::function<void(const std::string&)>& print, RoadReport& report) {
   const int32_t before = driver.gold();
-  if (!driver.playHand(options.handSeconds)) {
+  const double seconds = options.handSeconds > 0 ? options.handSeconds : handSecondsFor(options.botDelay);
+  if (!driver.playHand(seconds, std::max(1, options.attempts))) {
+    report.failure = "hand " + std::to_string(report.handsPlayed + 1) + " not finished: " + driver.lastError();
     print("the hand was not finished: " + driver.lastError());
     return false;
   }
@@ -67,6 +86,11 @@ bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& o
 }
 }  // namespace
 
+double handSecondsFor(double botDelay) {
+  // About 150 table messages handed on 0.5 s apart, and some 60 bot moves, at worst one after the other.
+  return 120 + 90 * std::max(0.0, botDelay);
+}
+
 bool runRoad(const RoadOptions& options, const std::function<void(const std::string&)>& print, RoadReport* out) {
   RoadReport local;
   RoadReport& report = out ? *out : local;
@@ -75,14 +99,17 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
   std::string host = options.loginHost;
   uint16_t port = options.loginPort ? options.loginPort : 9001;
   if (host.empty()) {
+    // Every timer of both sides on the one virtual clock.
+    if (!zge::VirtualTime::installed()) zge::VirtualTime::install();
     servers = std::make_unique<standin::Servers>();
     standin::Options o;
     o.loginPort = 0;
-    // The client's watchdog runs on the virtual clock, which is faster than real time.
-    o.keepAliveMs = 200;
+    o.stepped = true;
+    o.startWeb = false;  // nothing on the road asks the web services
     o.table.botDelay = options.botDelay;
     if (!servers->start(o)) {
-      print("stand-in servers did not start");
+      report.failure = "the stand-in servers did not start";
+      print(report.failure);
       return false;
     }
     host = "127.0.0.1";
@@ -92,23 +119,53 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
   }
   zge::RefPtr<Driver> driver(new Driver(print));
   driver->release();
-  driver->setLoginServer(host, port);
-  bool ok = driver->fetchConfig();
-  if (ok && !driver->registerAccount(options.account, options.password)) ok = true;  // may exist already
-  ok = ok && driver->login(options.account, options.password);
+  if (servers) {
+    standin::Servers* s = servers.get();
+    driver->setPace(Driver::Pace::Stepped, [s](double dt) { s->step(dt); });
+  } else {
+    driver->setPace(Driver::Pace::RealTime);
+  }
+  Driver& d = *driver.get();
+  if (!d.setLoginServer(host, port)) {
+    report.failure = "the settings cannot be written into " + zge::UserDefault::getInstance()->filePath();
+    print(report.failure);
+    d.leaveGame();
+    driver.reset();
+    if (servers) servers->stop();
+    return false;
+  }
+  const int attempts = std::max(1, options.attempts);
+  auto fail = [&](const std::string& what) {
+    if (report.failure.empty())
+      report.failure = what + ": " + d.lastError() + (attempts > 1 ? " (" + std::to_string(attempts) + " attempts)" : "");
+    return false;
+  };
+  bool ok = retried(d, options, print, "the configuration", [&] { return d.fetchConfig(); }) ||
+            fail("no configuration");
+  if (ok && !d.registerAccount(options.account, options.password)) ok = true;  // may exist already
+  if (ok) {
+    ok = retried(d, options, print, "the login", [&] { return d.login(options.account, options.password); },
+                 [&] { return d.loginFailed(); });
+    if (!ok && d.loginFailed()) report.failure = "login refused: " + d.lastError();
+    if (!ok) fail("no login");
+  }
   if (ok && options.hands <= 0) {
     FirstMessages messages;
-    ok = driver->enterGame();
+    ok = retried(d, options, print, "the seating", [&] { return d.enterGame(); }) || fail("not seated");
     report.seated = ok;
-    if (ok && driver->pump([&] { return messages.subs.size() >= 2; }, 5))
+    if (ok && d.pump([&] { return messages.subs.size() >= 2; }, 5))
       print("hand started: " + std::to_string(messages.subs.size()) + " table messages received");
   } else if (ok) {
-    ok = driver->enterTable();
+    ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated");
     report.seated = ok;
-    report.goldBefore = driver->gold();
+    report.goldBefore = d.gold();
     for (int h = 0; ok && h < options.hands; ++h) {
-      if (h > 0) ok = driver->nextHand();
-      ok = ok && playOneHand(*driver.get(), servers.get(), options, print, report);
+      if (h > 0 && !d.nextHand()) {
+        // The connection went between two hands: a new seat starts the next one.
+        print("no game connection for the next hand: taking a seat again");
+        ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated again");
+      }
+      ok = ok && playOneHand(d, servers.get(), options, print, report);
     }
   }
   driver->table().close();

@@ -1,5 +1,9 @@
 // The client's main road against servers that speak the protocol: by default the embedded
-// stand-ins on loopback. Needs a started client (zvRendererInit) and a virtual clock.
+// stand-ins on loopback. Needs a started client (zvRendererInit).
+//
+// Clocks: the embedded stand-ins are stepped from the frame loop on the one virtual clock (it
+// must be installed), so nothing sleeps and a hand costs only its CPU. With a login host the
+// frames follow the real clock, as the servers outside do.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,9 +17,16 @@ struct RoadOptions {
   std::string account = "demo";
   std::string password = "demo-pw";
   int hands = 1;            // whole hands to play once seated (0: stop when the hand has started)
-  double botDelay = 0.1;    // the embedded servers' bots think this long (seconds)
-  double handSeconds = 60;  // real time allowed for one hand
+  // Seconds a server's bot takes a move: the embedded servers' setting; with a login host what
+  // the outside server is expected to take (it sizes the default time per hand).
+  double botDelay = 0.1;
+  double handSeconds = 0;   // time allowed for one hand on the run's clock (0: handSecondsFor)
+  int attempts = 3;         // tries of the configuration, the login and the seating
+  double retryPause = 1;    // seconds between two tries
 };
+
+// The default time for one hand: the client's paced queue and the bots' moves, with room to spare.
+double handSecondsFor(double botDelay);
 
 // What the road saw.
 struct RoadReport {
@@ -26,6 +37,7 @@ struct RoadReport {
   int32_t goldBefore = 0;  // before the first hand
   int32_t goldAfter = 0;   // after the last hand
   bool goldAgrees = true;  // after every hand the client's gold is the server's
+  std::string failure;     // why the road stopped short (empty when it did not)
 };
 
 // Configuration, registration (or login when the account exists), server list, game server,

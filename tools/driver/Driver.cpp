@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "core/EntityMgr.h"
+#include "platform/engine/Director.h"
 #include "core/GlobalUnits.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/NotificationCenter.h"
@@ -23,6 +25,12 @@ namespace zvtest {
 namespace {
 MsgDispatch* dispatch() { return EntityMgr::instance()->getDispatch(); }
 Actor* actor() { return EntityMgr::instance()->createActor(); }
+
+std::string secondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g s", s);
+  return buf;
+}
 }  // namespace
 
 Driver::Driver(std::function<void(const std::string&)> trace) : m_trace(std::move(trace)) {
@@ -59,28 +67,75 @@ void Driver::say(const std::string& line) {
   if (m_trace) m_trace(line);
 }
 
-void Driver::setLoginServer(const std::string& host, uint16_t port) {
+bool Driver::setLoginServer(const std::string& host, uint16_t port) {
   m_host = host;
   m_port = port;
-  zge::UserDefault::getInstance()->setStringForKey(kLoginHostKey, host);
-  zge::UserDefault::getInstance()->setIntegerForKey(kLoginPortKey, port);
+  zge::UserDefault* settings = zge::UserDefault::getInstance();
+  const bool hostKept = settings->setStringForKey(kLoginHostKey, host);
+  const bool portKept = settings->setIntegerForKey(kLoginPortKey, port);
+  return hostKept && portKept;
+}
+
+void Driver::setPace(Pace pace, std::function<void(double)> frameHook) {
+  m_pace = pace;
+  m_frameHook = std::move(frameHook);
+  m_nextFrame = {};
+}
+
+double Driver::now() const {
+  if (m_pace == Pace::Stepped) return m_steppedSeconds;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Driver::frame() {
+  const double dt = zge::Director::getInstance()->getAnimationInterval();
+  switch (m_pace) {
+    case Pace::Stepped:
+      zge::VirtualTime::stepFrame();
+      m_steppedSeconds += dt;
+      if (m_frameHook) m_frameHook(dt);
+      break;
+    case Pace::RealTime: {
+      const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(dt));
+      const auto t = std::chrono::steady_clock::now();
+      // Fallen behind by more than a frame (a blocking connect): start the beat again.
+      if (m_nextFrame == std::chrono::steady_clock::time_point{} || t - m_nextFrame > interval)
+        m_nextFrame = t;
+      else
+        std::this_thread::sleep_until(m_nextFrame);
+      m_nextFrame += interval;
+      zge::VirtualTime::stepFrame();
+      break;
+    }
+    case Pace::Threaded:
+      zge::VirtualTime::stepFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      break;
+  }
+}
+
+void Driver::pause(double seconds) {
+  const double end = now() + seconds;
+  while (now() < end) frame();
 }
 
 bool Driver::pump(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const double end = now() + seconds;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    zge::VirtualTime::stepFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (now() > end) return false;
+    frame();
   }
   return true;
 }
 
+std::string Driver::loginServer() const { return m_host + ":" + std::to_string(m_port); }
+
 bool Driver::connectLogin() {
   dispatch()->closeCurrentSocket();
   if (!dispatch()->connectLoginServer()) {
-    m_lastError = "cannot connect to the login server";
-    say("login server " + m_host + ":" + std::to_string(m_port) + " unreachable");
+    m_lastError = "cannot connect to the login server " + loginServer();
+    say("login server " + loginServer() + " unreachable");
     return false;
   }
   return true;
@@ -93,7 +148,8 @@ bool Driver::registerAccount(const std::string& account, const std::string& pass
   if (!connectLogin()) return false;
   actor()->getLogin()->setUserRegister(account, password, 1, 1);
   if (!pump([this] { return m_registerDone || m_registerFailed; }, seconds)) {
-    m_lastError = "no answer to the registration";
+    m_lastError = "no answer to the registration from " + loginServer() + " within " + secondsText(seconds);
+    say(m_lastError);
     return false;
   }
   if (m_registerFailed) {
@@ -113,7 +169,8 @@ bool Driver::login(const std::string& account, const std::string& password, doub
   if (!connectLogin()) return false;
   actor()->getLogin()->setUserLogin(account, password);
   if (!pump([this] { return m_loginDone || m_loginFailed; }, seconds)) {
-    m_lastError = "no answer to the login";
+    m_lastError = "no answer to the login from " + loginServer() + " within " + secondsText(seconds);
+    say(m_lastError);
     return false;
   }
   if (m_loginFailed) {
@@ -128,11 +185,13 @@ bool Driver::login(const std::string& account, const std::string& password, doub
 
 bool Driver::fetchConfig(double seconds) {
   m_configDone = false;
+  m_lastError.clear();
   if (!connectLogin()) return false;
   RequestBody r = reqbody::sendGetConfigPacket(1);
   dispatch()->sendLoginSocketDate(r.main, r.sub, r.bytes.data(), static_cast<uint16_t>(r.bytes.size()));
   if (!pump([this] { return m_configDone; }, seconds)) {
-    m_lastError = "no configuration";
+    m_lastError = "no answer from " + loginServer() + " within " + secondsText(seconds);
+    say(m_lastError);
     return false;
   }
   say("configuration received");
@@ -163,6 +222,8 @@ bool Driver::enterGame(double seconds) {
     say(m_lastError);
     return false;
   }
+  // A shut notice from before (the login connection closes after its reply) is not this one's.
+  m_networkShut = false;
   say("connected to game server " + std::to_string(connectedServerId()));
   room->sendLoginPacket();
   const bool seated = pump(
@@ -173,7 +234,7 @@ bool Driver::enterGame(double seconds) {
       },
       seconds);
   if (!seated || !room->getMeUserItem()) {
-    if (lastError().empty()) m_lastError = "not seated";
+    if (lastError().empty()) m_lastError = "not seated within " + secondsText(seconds);
     say("not seated: " + lastError());
     return false;
   }
@@ -203,34 +264,38 @@ bool Driver::enterTable(double seconds) {
   return enterGame(seconds);
 }
 
-bool Driver::playHand(double seconds, int reconnects) {
+bool Driver::playHand(double seconds, int attemptsPerDrop) {
   TablePlayer& t = table();
   if (!t.isOpen()) t.open();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const double end = now() + seconds;
   while (!t.handEnded()) {
-    if (std::chrono::steady_clock::now() > end) {
-      m_lastError = "the hand did not end in time";
+    if (now() > end) {
+      m_lastError = "the hand did not end within " + secondsText(seconds);
       say(m_lastError);
       return false;
     }
     if (t.connectionLost() || m_networkShut) {
-      if (reconnects-- <= 0) {
-        m_lastError = "game connection lost";
+      say("game connection lost: reconnecting");
+      ++m_reconnections;
+      bool back = false;
+      for (int attempt = 1; !back && attempt <= attemptsPerDrop && now() < end; ++attempt) {
+        if (attempt > 1) pause(1);
+        m_networkShut = false;
+        // A fresh table first: the old one keeps the own user item that the room reset deletes.
+        t.close();
+        t.open();
+        const double left = end - now();
+        back = enterGame(left > 1 ? std::min(left, 10.0) : 1);
+        if (!back) say("not back at the table (attempt " + std::to_string(attempt) + "): " + lastError());
+      }
+      if (!back) {
+        m_lastError = "game connection lost and not back at the table: " + lastError();
         say(m_lastError);
         return false;
       }
-      say("game connection lost: reconnecting");
-      m_networkShut = false;
-      ++m_reconnections;
-      // A fresh table first: the old one keeps the own user item that the room reset deletes.
-      t.close();
-      t.open();
-      const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-      if (!enterGame(left > 1 ? std::min(left, 10.0) : 1)) say("not back at the table yet");
       continue;
     }
-    zge::VirtualTime::stepFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    frame();
   }
   return true;
 }
@@ -264,12 +329,12 @@ int Driver::thresholdsSeen() const {
 
 size_t Driver::serverCount() const { return EntityMgr::instance()->getDispatch()->serverList().servers().size(); }
 
-void Driver::onRegisterFailed(const GBEventArg& arg) {
+void Driver::onRegisterFailed(const RegisterFailedArg& arg) {
   m_registerFailed = true;
-  m_lastError = eventArgAs<RegisterFailedArg>(arg).text;
+  m_lastError.assign(arg.text, strnlen(arg.text, sizeof arg.text));
 }
 void Driver::onRegisterDone() { m_registerDone = true; }
-void Driver::onTableUser(const GBEventArg& arg) { m_tableEvents.push_back(eventArgAs<TableUserArg>(arg).dwUserID); }
+void Driver::onTableUser(const TableUserArg& arg) { m_tableEvents.push_back(arg.dwUserID); }
 void Driver::onNote(zge::Ref*) {}
 void Driver::onLoginFail(zge::Ref*) { m_loginFailed = true; }
 void Driver::onLoginFinish(zge::Ref*) { m_loginDone = true; }

@@ -136,7 +136,7 @@ bool TablePlayer::ensureLogic() {
   if (table != 0xFFFF) {
     for (uint32_t id : room()->searchUser(table)) {
       TableUserArg a{id};
-      onUpdateTable(asEventArg(a));
+      onUpdateTable(a);
     }
   }
   return true;
@@ -144,8 +144,8 @@ bool TablePlayer::ensureLogic() {
 
 // ---- events ----
 
-void TablePlayer::onUpdateTable(const GBEventArg& arg) {
-  IUserItem* item = room()->getUserItem(static_cast<uint32_t>(eventArgAs<TableUserArg>(arg).dwUserID));
+void TablePlayer::onUpdateTable(const TableUserArg& arg) {
+  IUserItem* item = room()->getUserItem(arg.dwUserID);
   IUserItem* me = room()->getMeUserItem();
   if (!item || !item->getUserData() || !me) return;
   const uint16_t chair = item->getChairID();
@@ -169,18 +169,16 @@ void TablePlayer::onUpdateTable(const GBEventArg& arg) {
   }
 }
 
-void TablePlayer::onControlMessageGame(const GBEventArg& arg) {
+void TablePlayer::onControlMessageGame(const GameMessageArg& m) {
   if (!m_open) return;
-  const GameMessageArg& m = eventArgAs<GameMessageArg>(arg);
   const uint32_t size = std::min<uint32_t>(m.size, sizeof m.data);
   if (!m_polling) ++m_afterEnd;
   MessageNode* node = MessageNode::create(kMessageDelay, kMessagePriority, m.wSubCmdID, m.data, size);
   if (node) g_GlobalUnits.m_messageQueue.offerMessage(node);
 }
 
-void TablePlayer::onMessageScene(const GBEventArg& arg) {
+void TablePlayer::onMessageScene(const GameSceneArg& s) {
   if (!m_open || !ensureLogic()) return;
-  const GameSceneArg& s = eventArgAs<GameSceneArg>(arg);
   const uint16_t size = static_cast<uint16_t>(std::min<uint32_t>(s.size, sizeof s.data));
   if (m_logic->onSceneMessage(s.cbGameStatus, s.data, size)) {
     ++m_restored;
@@ -499,7 +497,7 @@ void TablePlayer::notePlay() {
 
 void TablePlayer::noteHandEnd() {
   const SceneData& d = m_data;
-  say("hand over: catchers " + std::to_string(d.m_iEndPoint) + " of contract " + std::to_string(d.m_iEndValue) +
+  say("hand over: catchers " + std::to_string(d.m_iEndPoint) + " of contract " + std::to_string(d.m_ByteBankerScore) +
       (d.m_iKouDiPoint ? " (bottom bonus " + std::to_string(d.m_iKouDiPoint) + ")" : std::string()) + ", " +
       (d.m_iBankerWin ? "the banker wins" : "the banker loses") + ", multiplier " + std::to_string(d.m_iMultiple) +
       ", bottom " + cardsText(d.m_ByteBuriedCard, 8));

@@ -78,9 +78,9 @@ class TablePlayer : public BaseObject, public zge::Ref, public ISceneLogicListen
   int32_t ownResult() const { return m_data.m_iSeatScore[0] - m_data.m_iTableFee; }
 
   // Table events.
-  void onUpdateTable(const GBEventArg& arg);
-  void onControlMessageGame(const GBEventArg& arg);
-  void onMessageScene(const GBEventArg& arg);
+  void onUpdateTable(const TableUserArg& arg);
+  void onControlMessageGame(const GameMessageArg& arg);
+  void onMessageScene(const GameSceneArg& arg);
   void onNetworkShut(zge::Ref*);
 
   // From SceneLogic.

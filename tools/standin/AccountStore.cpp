@@ -116,6 +116,10 @@ bool AccountStore::findByAccount(const std::string& account, Account& out) {
 
 bool AccountStore::findById(uint32_t userId, Account& out) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  return findByIdLocked(userId, out);
+}
+
+bool AccountStore::findByIdLocked(uint32_t userId, Account& out) {
   if (!m_db) return false;
   Stmt s(m_db, std::string("SELECT ") + kColumns + " FROM accounts WHERE user_id = ?");
   if (!s.st) return false;
@@ -126,6 +130,32 @@ bool AccountStore::findById(uint32_t userId, Account& out) {
 
 bool AccountStore::update(const Account& a) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  return updateLocked(a);
+}
+
+bool AccountStore::modify(const std::vector<uint32_t>& userIds,
+                          const std::function<bool(std::vector<Account>&)>& change) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_db || !change || userIds.empty()) return false;
+  std::vector<Account> accounts(userIds.size());
+  for (size_t i = 0; i < userIds.size(); ++i)
+    if (!findByIdLocked(userIds[i], accounts[i])) return false;
+  if (!change(accounts)) return false;
+  if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  for (const Account& a : accounts)
+    if (!updateLocked(a)) {
+      sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool AccountStore::modify(uint32_t userId, const std::function<bool(Account&)>& change) {
+  if (!change) return false;
+  return modify(std::vector<uint32_t>{userId}, [&](std::vector<Account>& a) { return change(a[0]); });
+}
+
+bool AccountStore::updateLocked(const Account& a) {
   if (!m_db) return false;
   Stmt s(m_db,
          "UPDATE accounts SET password_md5 = ?, nickname = ?, face = ?, gender = ?, gold = ?, coupons = ?,"
@@ -156,6 +186,15 @@ size_t AccountStore::count() {
   Stmt s(m_db, "SELECT COUNT(*) FROM accounts");
   if (!s.st || sqlite3_step(s.st) != SQLITE_ROW) return 0;
   return static_cast<size_t>(sqlite3_column_int64(s.st, 0));
+}
+
+bool AccountStore::transact(const std::function<bool(sqlite3*)>& work) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_db || !work) return false;
+  if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (work(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 }  // namespace standin

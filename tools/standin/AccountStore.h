@@ -2,8 +2,10 @@
 // statement is prepared; no text from a client is ever pasted into SQL. Thread safe.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -42,10 +44,24 @@ class AccountStore {
   bool findByAccount(const std::string& account, Account& out);
   bool findById(uint32_t userId, Account& out);
   bool update(const Account& a);
+  // Reads the accounts, lets `change` edit them and writes them back, all under the store's lock
+  // and as one transaction, so no other change (a web claim, a hand's result) lands in between.
+  // False, with nothing written, when an account is missing or `change` returns false.
+  bool modify(uint32_t userId, const std::function<bool(Account&)>& change);
+  bool modify(const std::vector<uint32_t>& userIds, const std::function<bool(std::vector<Account>&)>& change);
   size_t count();
+
+  // Runs work on the open database under the store's lock, as one transaction: committed when it
+  // returns true, rolled back otherwise. For the other stand-ins' own tables beside the accounts
+  // (the web services' prizes, shares and orders), so that a claim and the gold it moves change
+  // together. Statements in work are prepared like the store's own; work must not call the
+  // store's other members (the lock is held).
+  bool transact(const std::function<bool(sqlite3* db)>& work);
 
  private:
   bool readRow(void* stmt, Account& out);
+  bool findByIdLocked(uint32_t userId, Account& out);
+  bool updateLocked(const Account& a);
   sqlite3* m_db = nullptr;
   std::mutex m_mutex;
 };

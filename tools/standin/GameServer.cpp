@@ -1,9 +1,12 @@
 #include "tools/standin/GameServer.h"
 
+#include <climits>
+
 #include <asio.hpp>
 
 #include <cstdio>
 
+#include "table/TableProto.h"
 #include "tools/standin/StandinWire.h"
 
 namespace standin {
@@ -32,6 +35,7 @@ bool GameServer::start() {
     return true;
   }
   m_server.setKeepAliveInterval(std::chrono::milliseconds(m_keepAliveMs));
+  m_server.setStepped(m_stepped);
   m_server.setHandler([this](PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& b) {
     onPacket(c, main, sub, b);
   });
@@ -41,9 +45,20 @@ bool GameServer::start() {
     return false;
   }
   m_port = m_server.port();
+  if (m_stepped) return true;
   m_ticking = true;
   m_ticker = std::thread([this] { tickLoop(); });
   return true;
+}
+
+void GameServer::step(double seconds) {
+  if (!m_stepped || !m_server.running()) return;
+  m_server.step(seconds);
+  if (seconds > 0) {
+    tickTables(seconds);
+    // What the bots did goes out now, not a frame later.
+    m_server.step(0);
+  }
 }
 
 void GameServer::stop() {
@@ -52,23 +67,26 @@ void GameServer::stop() {
   m_server.stop();
 }
 
-// The table games' clock: bots act and idle clients go into automatic play.
+// The table games' clock on the ticker thread: bots act and idle clients go into automatic play.
 void GameServer::tickLoop() {
-  constexpr double kStep = 0.1;
   while (m_ticking) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::vector<uint32_t> ended;
-    {
-      std::lock_guard<std::mutex> lock(m_tableMutex);
-      for (auto& kv : m_tables) {
-        if (!kv.second.game || kv.second.game->finished()) continue;
-        kv.second.game->tick(kStep);
-        flushTable(kv.first, kv.second);
-        if (kv.second.game->finished()) ended.push_back(kv.first);
-      }
-    }
-    for (uint32_t id : ended) finishHand(id);
+    tickTables(0.1);
   }
+}
+
+void GameServer::tickTables(double seconds) {
+  std::vector<uint32_t> ended;
+  {
+    std::lock_guard<std::mutex> lock(m_tableMutex);
+    for (auto& kv : m_tables) {
+      if (!kv.second.game || kv.second.game->finished()) continue;
+      kv.second.game->tick(seconds);
+      flushTable(kv.first, kv.second);
+      if (kv.second.game->finished()) ended.push_back(kv.first);
+    }
+  }
+  for (uint32_t id : ended) finishHand(id);
 }
 
 void GameServer::flushTable(uint32_t, Table& t) {
@@ -100,14 +118,17 @@ void GameServer::finishHand(uint32_t userId) {
     }
   }
   Account a;
-  if (m_accounts.findById(userId, a)) {
-    if (a.lockedServer == m_options.serverId) {
-      a.lockedServer = 0;
-      a.lockedKind = 0;
-    }
-    // The hand's result goes into the account, and the client hears its new gold (2/102).
-    a.gold += change;
-    m_accounts.update(a);
+  if (m_accounts.modify(userId, [&](Account& live) {
+        if (live.lockedServer == m_options.serverId) {
+          live.lockedServer = 0;
+          live.lockedKind = 0;
+        }
+        // The hand's result goes into the account, and the client hears its new gold (2/102).
+        const int64_t gold = static_cast<int64_t>(live.gold) + change;
+        live.gold = gold > INT32_MAX ? INT32_MAX : gold < INT32_MIN ? INT32_MIN : static_cast<int32_t>(gold);
+        a = live;
+        return true;
+      })) {
     if (std::shared_ptr<PacketServer::Connection> c = m_server.connection(connection)) {
       Body b(52);
       b.u32(8, userId).i32(16, a.gold).i32(20, a.coupons);
@@ -289,12 +310,11 @@ void GameServer::startHand(PacketServer::Connection& c, Seat& s) {
     send(c, 2, 101,
          statusRecord(kBotIdBase + s.table * 2u + i, s.table, static_cast<uint16_t>((s.chair + 1 + i) % kChairs),
                       US_PLAY));
-  Account a;
-  if (m_accounts.findById(s.userId, a)) {
-    a.lockedServer = m_options.serverId;
-    a.lockedKind = kGameKind;
-    m_accounts.update(a);
-  }
+  m_accounts.modify(s.userId, [&](Account& live) {
+    live.lockedServer = m_options.serverId;
+    live.lockedKind = kGameKind;
+    return true;
+  });
   send(c, 100, 407, {});
   std::lock_guard<std::mutex> lock(m_tableMutex);
   TableOptions options = m_tableOptions;
@@ -317,6 +337,7 @@ void GameServer::onTableMessage(PacketServer::Connection& c, uint16_t sub, const
     userId = it->second;
   }
   bool ended = false;
+  bool played = false;
   {
     std::lock_guard<std::mutex> lock(m_tableMutex);
     auto it = m_tables.find(userId);
@@ -325,11 +346,23 @@ void GameServer::onTableMessage(PacketServer::Connection& c, uint16_t sub, const
     if (!it->second.game->onRequest(it->second.chair, sub, body)) {
       ++m_refusals;
       std::fprintf(stderr, "standin game %u: table request 100/%u refused\n", m_options.serverId, sub);
+    } else {
+      played = sub == SUB_PLAY;
     }
     flushTable(userId, it->second);
     ended = it->second.game->finished();
   }
   if (ended) finishHand(userId);
+  if (played) {
+    // The drop fault: the play is in, then the connection goes, mid-hand.
+    const uint32_t plays = ++m_plays;
+    uint32_t at = m_faults.dropAfterPlays.load();
+    if (at != 0 && plays >= at && m_faults.dropAfterPlays.compare_exchange_strong(at, 0)) {
+      std::fprintf(stderr, "standin game %u: dropping connection %llu after %u plays\n", m_options.serverId,
+                   static_cast<unsigned long long>(c.id()), plays);
+      c.close();
+    }
+  }
 }
 
 void GameServer::onPacket(PacketServer::Connection& c, uint16_t main, uint16_t sub, const std::vector<uint8_t>& body) {
@@ -392,12 +425,12 @@ void GameServer::onDisconnect(PacketServer::Connection& c) {
       std::lock_guard<std::mutex> lock(m_tableMutex);
       m_tables.erase(userId);
     }
-    Account a;
-    if (m_accounts.findById(userId, a) && a.lockedServer == m_options.serverId) {
-      a.lockedServer = 0;
-      a.lockedKind = 0;
-      m_accounts.update(a);
-    }
+    m_accounts.modify(userId, [&](Account& live) {
+      if (live.lockedServer != m_options.serverId) return false;
+      live.lockedServer = 0;
+      live.lockedKind = 0;
+      return true;
+    });
   }
 }
 

@@ -33,6 +33,9 @@ struct GameFaults {
   std::atomic<bool> reconnectMessage{false};  // 10/100 with the reconnect flag after seating
   std::atomic<bool> dropAfterSeat{false};     // closes the connection after seating
   std::atomic<bool> wrongCheckCode{false};    // the next packet goes out with a bad check code
+  // Once the server has taken this many card plays (100/60) from clients, it closes the
+  // connection that sent the last one, once; 0: never.
+  std::atomic<uint32_t> dropAfterPlays{0};
 };
 
 constexpr uint16_t kGameKind = 370;
@@ -42,8 +45,12 @@ class GameServer {
  public:
   GameServer(AccountStore& accounts, const GameServerOptions& options, uint32_t keepAliveMs);
   ~GameServer();
+  // Stepped (set before start): no io thread and no ticker; the owner calls step().
+  void setStepped(bool on) { m_stepped = on; }
   bool start();
   void stop();
+  // Stepped mode: the sockets' ready work, then `seconds` for the keep-alives and every table.
+  void step(double seconds);
   // The port it listens on (or, for a refusing server, the closed port it is listed with).
   uint16_t port() const { return m_port; }
   const GameServerOptions& options() const { return m_options; }
@@ -62,6 +69,8 @@ class GameServer {
   uint32_t handsFinished() const { return m_finished; }
   // Client requests the table game refused (tests).
   uint32_t tableRefusals() const { return m_refusals; }
+  // Card plays (100/60) taken from clients so far; what GameFaults::dropAfterPlays counts.
+  uint32_t playsTaken() const { return m_plays; }
 
   // The hand at a user's table as the server sees it (tests and the demo); false when none.
   struct HandRecord {
@@ -112,6 +121,7 @@ class GameServer {
   void flushTable(uint32_t userId, Table& t);
   void finishHand(uint32_t userId);
   void tickLoop();
+  void tickTables(double seconds);
 
   AccountStore& m_accounts;
   GameServerOptions m_options;
@@ -132,6 +142,8 @@ class GameServer {
   std::map<uint32_t, Table> m_tables;  // user id -> the hand at that user's table
   std::atomic<bool> m_ticking{false};
   std::thread m_ticker;
+  bool m_stepped = false;
+  std::atomic<uint32_t> m_plays{0};
 };
 
 }  // namespace standin

@@ -1,5 +1,7 @@
 #include "tools/standin/LoginServer.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -26,6 +28,11 @@ const std::map<uint32_t, size_t>& requestSizes() {
 }
 
 int32_t today() { return static_cast<int32_t>(std::time(nullptr) / 86400); }
+// Gold and coupons stay within the wire's int32.
+int32_t addClamped(int32_t a, int64_t b) {
+  const int64_t v = static_cast<int64_t>(a) + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 Bytes withText(Body b, const std::string& utf8) {
   Bytes out = b.bytes();
@@ -167,8 +174,10 @@ void LoginServer::findPassword(Conn& c, const Bytes& body) {
   } else {
     static std::mt19937 rng(std::random_device{}());
     const std::string fresh = std::to_string(100000 + rng() % 900000);
-    a.passwordMd5 = md5Hex(fresh);
-    m_accounts.update(a);
+    m_accounts.modify(a.userId, [&](Account& live) {
+      live.passwordMd5 = md5Hex(fresh);
+      return true;
+    });
     b.i32(0, 0).text(4, 33, fresh);
     message = "密码已重置";
   }
@@ -247,18 +256,17 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
         b.gb(0, 128, "密码错误，资料未修改").u16(128, 0);
       } else {
         const std::string nick = gbToUtf8(r.text(4, 32));
-        uint16_t result = 1;
-        if (!nick.empty() && nick.find("管理员") == std::string::npos)
-          a.nickname = nick;
-        else
-          result = 2;
-        const int32_t gender = r.i32(36);
-        if (gender == 1 || gender == 2) a.gender = static_cast<uint8_t>(gender);
-        a.face = static_cast<uint16_t>(r.i32(40));
-        a.phone = gbToUtf8(r.text(140, 32));
-        a.email = gbToUtf8(r.text(172, 32));
-        a.qq = gbToUtf8(r.text(204, 32));
-        m_accounts.update(a);
+        const uint16_t result = (!nick.empty() && nick.find("管理员") == std::string::npos) ? 1 : 2;
+        m_accounts.modify(userId, [&](Account& live) {
+          if (result == 1) live.nickname = nick;
+          const int32_t gender = r.i32(36);
+          if (gender == 1 || gender == 2) live.gender = static_cast<uint8_t>(gender);
+          live.face = static_cast<uint16_t>(r.i32(40));
+          live.phone = gbToUtf8(r.text(140, 32));
+          live.email = gbToUtf8(r.text(172, 32));
+          live.qq = gbToUtf8(r.text(204, 32));
+          return true;
+        });
         b.gb(0, 128, result == 1 ? "资料修改成功" : "资料已修改，昵称不可用").u16(128, result);
       }
       c.send(4, 106, b.data(), b.size());
@@ -277,11 +285,21 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
       } else if (!m_accounts.findByAccount(target, t) || t.userId == a.userId) {
         b.i32(0, 3).i32(4, a.gold).gb(8, 128, "对方账号不存在");
       } else {
-        a.gold -= amount;
-        t.gold += amount;
-        m_accounts.update(a);
-        m_accounts.update(t);
-        b.i32(0, 0).i32(4, a.gold).gb(8, 128, "赠送成功");
+        // Checked again on the live rows: a hand's result or a web claim may have moved the gold.
+        bool enough = false;
+        m_accounts.modify({a.userId, t.userId}, [&](std::vector<Account>& live) {
+          enough = amount <= live[0].gold;
+          if (enough) {
+            live[0].gold -= amount;
+            live[1].gold = addClamped(live[1].gold, amount);
+          }
+          a = live[0];
+          return enough;
+        });
+        if (enough)
+          b.i32(0, 0).i32(4, a.gold).gb(8, 128, "赠送成功");
+        else
+          b.i32(0, 2).i32(4, a.gold).gb(8, 128, "金币不足");
       }
       c.send(4, 400, b.data(), b.size());
       return;
@@ -303,10 +321,21 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
       } else if (a.coupons < m_rules.exchangeCoupons || a.coupons < m_rules.exchangeThreshold) {
         b.i32(0, 3).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "礼券不足");
       } else {
-        a.coupons -= m_rules.exchangeCoupons;
-        if (type == 1) a.gold += m_rules.exchangeCoupons * m_rules.goldPerCoupon;
-        m_accounts.update(a);
-        b.i32(0, 0).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换成功");
+        bool enough = false;
+        m_accounts.modify(userId, [&](Account& live) {
+          enough = live.coupons >= m_rules.exchangeCoupons && live.coupons >= m_rules.exchangeThreshold;
+          if (enough) {
+            live.coupons -= m_rules.exchangeCoupons;
+            if (type == 1)
+              live.gold = addClamped(live.gold, static_cast<int64_t>(m_rules.exchangeCoupons) * m_rules.goldPerCoupon);
+          }
+          a = live;
+          return enough;
+        });
+        if (enough)
+          b.i32(0, 0).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换成功");
+        else
+          b.i32(0, 3).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "礼券不足");
       }
       c.send(4, 451, b.data(), b.size());
       return;
@@ -326,20 +355,22 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
       if (!known) {
         b.i32(0, 0).gb(4, 128, "用户不存在");
       } else {
-        if (a.reliefDay != today()) {
-          a.reliefDay = today();
-          a.reliefClaims = 0;
-        }
-        if (a.reliefClaims >= m_rules.reliefPerDay) {
-          b.i32(0, 0).gb(4, 128, "今天的救济金已经领取完了").gb(132, 128, "明天再来吧");
-        } else if (a.gold >= m_rules.bankruptcyLine) {
-          b.i32(0, 0).gb(4, 128, "金币高于破产线，不能领取").gb(132, 128, "");
-        } else {
-          ++a.reliefClaims;
-          a.gold += m_rules.reliefGold;
-          b.i32(0, 1).gb(4, 128, "领取成功").gb(132, 128, "");
-        }
-        m_accounts.update(a);
+        m_accounts.modify(userId, [&](Account& live) {
+          if (live.reliefDay != today()) {
+            live.reliefDay = today();
+            live.reliefClaims = 0;
+          }
+          if (live.reliefClaims >= m_rules.reliefPerDay) {
+            b.i32(0, 0).gb(4, 128, "今天的救济金已经领取完了").gb(132, 128, "明天再来吧");
+          } else if (live.gold >= m_rules.bankruptcyLine) {
+            b.i32(0, 0).gb(4, 128, "金币高于破产线，不能领取").gb(132, 128, "");
+          } else {
+            ++live.reliefClaims;
+            live.gold = addClamped(live.gold, m_rules.reliefGold);
+            b.i32(0, 1).gb(4, 128, "领取成功").gb(132, 128, "");
+          }
+          return true;
+        });
       }
       c.send(4, 459, b.data(), b.size());
       return;
@@ -355,11 +386,12 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
     }
     case 469: {
       Body b(140);
-      if (known) {
-        a.gold += 10000;
-        m_accounts.update(a);
+      if (known && m_accounts.modify(userId, [&](Account& live) {
+            live.gold = addClamped(live.gold, 10000);
+            a = live;
+            return true;
+          }))
         b.i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "充值成功");
-      }
       c.send(4, 469, b.data(), b.size());
       return;
     }

@@ -7,6 +7,10 @@
 #include <deque>
 #include <map>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "ServerCodec.h"
 
 namespace zvstandin {
@@ -33,6 +37,7 @@ struct PacketServer::Impl {
   PacketServer::RawCallback onRaw;
   std::chrono::milliseconds keepAlive{0};
   bool deliverKeepAlive = false;
+  bool stepped = false;
 
   void accept();
   void forget(uint64_t id);
@@ -93,8 +98,20 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
   uint32_t keepAliveEchoes() const override { return m_echoes; }
   uint32_t packetsReceived() const override { return m_received; }
 
+  // Stepped mode: the keep-alive clock moves by what the owner's step() says.
+  void advance(double seconds) {
+    if (!m_keepAliveArmed || !stillOpen()) return;
+    m_keepAliveWait -= seconds;
+    if (m_keepAliveWait > 0) return;
+    const double interval = std::chrono::duration<double>(m_server->keepAlive).count();
+    // One keep-alive per step even after a long one, as a timer would fire once.
+    m_keepAliveWait = m_keepAliveWait + interval > 0 ? m_keepAliveWait + interval : interval;
+    sendKeepAlive();
+  }
+
   // io thread from here on.
   void start() {
+    ackNow();
     if (m_server->onConnect) m_server->onConnect(*this);
     read();
   }
@@ -175,7 +192,16 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
     return m_open;
   }
 
+  // Acknowledges what was read at once. A client that leaves Nagle on holds a small packet back
+  // until its previous one is acknowledged, and a delayed acknowledgement waits 40 ms of real
+  // time: far too long for a stepped run, where that is hundreds of frames.
+  void ackNow() {
+    const int one = 1;
+    ::setsockopt(m_sock.native_handle(), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+  }
+
   void received(size_t n) {
+    ackNow();
     if (m_server->onRaw) m_server->onRaw(*this, m_rbuf.data(), n);
     m_stream.insert(m_stream.end(), m_rbuf.begin(), m_rbuf.begin() + static_cast<std::ptrdiff_t>(n));
     size_t used = 0;
@@ -226,16 +252,25 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
   void startKeepAlive() {
     const auto interval = m_server->keepAlive;
     if (interval.count() <= 0) return;
+    if (m_server->stepped) {
+      m_keepAliveArmed = true;
+      m_keepAliveWait = std::chrono::duration<double>(interval).count();
+      return;
+    }
     m_timer.expires_after(interval);
     auto self = shared_from_this();
     m_timer.async_wait([self](const asio::error_code& ec) {
       if (ec || !self->stillOpen()) return;
-      uint8_t body[4];
-      const uint32_t n = ++self->m_keepAliveSent;
-      std::memcpy(body, &n, 4);
-      self->send(0, 1, body, sizeof body);
+      self->sendKeepAlive();
       self->startKeepAlive();
     });
+  }
+
+  void sendKeepAlive() {
+    uint8_t body[4];
+    const uint32_t n = ++m_keepAliveSent;
+    std::memcpy(body, &n, 4);
+    send(0, 1, body, sizeof body);
   }
 
   PacketServer::Impl* m_server;
@@ -254,6 +289,8 @@ class ConnectionImpl : public PacketServer::Connection, public std::enable_share
   std::atomic<uint32_t> m_echoes{0};
   std::atomic<uint32_t> m_received{0};
   uint32_t m_keepAliveSent = 0;
+  bool m_keepAliveArmed = false;  // stepped mode
+  double m_keepAliveWait = 0;     // stepped mode: seconds to the next keep-alive
 };
 
 }  // namespace
@@ -298,6 +335,7 @@ bool PacketServer::start(uint16_t port) {
   m_impl->onRaw = m_onRaw;
   m_impl->keepAlive = m_keepAlive;
   m_impl->deliverKeepAlive = m_deliverKeepAlive;
+  m_impl->stepped = m_stepped;
   asio::error_code ec;
   const asio::ip::tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), port);
   m_impl->acceptor.open(ep.protocol(), ec);
@@ -313,8 +351,21 @@ bool PacketServer::start(uint16_t port) {
   m_impl->accept();
   m_running = true;
   Impl* impl = m_impl.get();
-  m_impl->thread = std::thread([impl] { impl->io.run(); });
+  if (!m_stepped) m_impl->thread = std::thread([impl] { impl->io.run(); });
   return true;
+}
+
+void PacketServer::step(double seconds) {
+  if (!m_impl || !m_impl->stepped) return;
+  m_impl->io.poll();
+  if (seconds <= 0) return;
+  std::vector<std::shared_ptr<ConnectionImpl>> all;
+  {
+    std::lock_guard<std::mutex> lock(m_impl->mapMutex);
+    for (auto& kv : m_impl->connections) all.push_back(kv.second);
+  }
+  for (auto& c : all) c->advance(seconds);
+  m_impl->io.poll();
 }
 
 void PacketServer::stop() {
@@ -332,6 +383,8 @@ void PacketServer::stop() {
   });
   impl->work.reset();
   if (impl->thread.joinable()) impl->thread.join();
+  // Stepped: the closing runs here; with no timer armed every pending operation ends.
+  if (impl->stepped) impl->io.run();
   m_running = false;
   m_impl.reset();
 }

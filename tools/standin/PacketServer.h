@@ -4,6 +4,13 @@
 // Handlers and callbacks run on the io thread. `Connection::send`, `Connection::close` and the
 // server's accessors may be called from any thread, handlers included; `stop()` and the destructor
 // must not be called from a handler.
+//
+// Stepped mode (setStepped before start): no io thread and no real-time timer. The owner's thread
+// calls step(dt) (every frame of the client in the same process): it runs whatever the sockets
+// have ready, lets dt seconds pass for the keep-alives, and runs again, so that what the handlers
+// and the keep-alives queued is written before it returns. Handlers then run inside step().
+// Every read is acknowledged at once, so a client's small packets held back by Nagle follow
+// within the same step instead of after a delayed acknowledgement of real time.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -64,8 +71,14 @@ class PacketServer {
   void setKeepAliveInterval(std::chrono::milliseconds interval) { m_keepAlive = interval; }
   // Whether the client's keep-alive echoes reach the handler (default: no, they are only counted).
   void setDeliverKeepAlive(bool on) { m_deliverKeepAlive = on; }
+  // Stepped mode (above); set before start().
+  void setStepped(bool on) { m_stepped = on; }
+  bool stepped() const { return m_stepped; }
+  // Stepped mode only (does nothing otherwise): runs what is ready, lets `seconds` pass on the
+  // keep-alive clock and writes what that queued. Never waits.
+  void step(double seconds);
 
-  // Listens on 127.0.0.1 at the port (0: a free one) and starts the io thread.
+  // Listens on 127.0.0.1 at the port (0: a free one) and starts the io thread (stepped: none).
   bool start(uint16_t port = 0);
   uint16_t port() const { return m_port; }
   // Closes every connection and the listener and joins the io thread. Idempotent.
@@ -91,6 +104,7 @@ class PacketServer {
   RawCallback m_onRaw;
   std::chrono::milliseconds m_keepAlive{10000};
   bool m_deliverKeepAlive = false;
+  bool m_stepped = false;
   std::atomic<uint16_t> m_port{0};
   std::atomic<bool> m_running{false};
   std::atomic<uint64_t> m_accepted{0};

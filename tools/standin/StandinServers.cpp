@@ -20,6 +20,8 @@ bool Servers::start(const Options& options) {
   for (const GameServerOptions& g : options.gameServers) {
     auto server = std::make_unique<GameServer>(m_accounts, g, options.keepAliveMs);
     server->setTableOptions(options.table);
+    server->setStepped(options.stepped);
+    server->faults().dropAfterPlays = options.dropAfterPlays;
     if (!server->start()) {
       stop();
       return false;
@@ -29,13 +31,15 @@ bool Servers::start(const Options& options) {
   }
   m_login = std::make_unique<LoginServer>(m_accounts, options.rules, options.keepAliveMs);
   m_login->setServerList(list);
+  m_login->packets().setStepped(options.stepped);
   if (!m_login->start(options.loginPort)) {
     stop();
     return false;
   }
   if (options.startWeb) {
     m_web = std::make_unique<Web>();
-    if (!m_web->server.start(options.webPort)) {
+    // The web services move the same accounts' gold as the login server.
+    if (!m_web->server.setAccounts(&m_accounts) || !m_web->server.start(options.webPort)) {
       stop();
       return false;
     }
@@ -51,6 +55,11 @@ void Servers::stop() {
   if (m_web) m_web->server.stop();
   m_web.reset();
   m_accounts.close();
+}
+
+void Servers::step(double seconds) {
+  if (m_login) m_login->packets().step(seconds);
+  for (auto& g : m_games) g->step(seconds);
 }
 
 uint16_t Servers::loginPort() const { return m_login ? m_login->port() : 0; }

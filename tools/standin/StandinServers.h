@@ -35,12 +35,18 @@
 // - Each hand is one TableGame (tools/standin/table) with the client in its chair and bots in the
 //   other two, seeded by server id and hand count; main 100 from the client goes to it, and what
 //   it queues for the client's chair goes out as main 100 (the bots' messages go nowhere). A
-//   ticker thread advances every table by 0.1 s every 100 ms. The game scene (101/101) of a
+//   ticker thread advances every table by 0.1 s every 100 ms (stepped mode: by each step's time). The game scene (101/101) of a
 //   reconnection is the table game's snapshot. When a hand ends the lock is cleared, the user's
 //   result (table fee taken) goes into the account, 2/102 tells the client its new gold, and the
 //   user is back at SIT; 101/558 starts the next hand.
-// - The web services (WebServer) start with the others when Options::startWeb is set.
+// - The web services (WebServer) start with the others when Options::startWeb is set, over the
+//   same account store (their rules: WebServer.h).
 // - Keep-alives (0/1) every `keepAliveMs` (10 s by default, below the client's 30 s watchdog).
+// - Stepped mode (Options::stepped): the login and game servers get no thread and no real-time
+//   timer; the owner calls Servers::step(dt) from its frame loop, and the sockets, keep-alives and
+//   tables move by that time alone (the web services, when started, keep their own thread).
+// - Options::dropAfterPlays N: each game server closes the game connection of the client whose
+//   card play was its Nth, once (the tests and zv-standin's --drop-after-plays).
 // - Bad input (a body shorter than the request's size, an unknown command) is logged and the
 //   connection closed.
 #pragma once
@@ -72,6 +78,8 @@ struct Options {
   bool startWeb = true;  // the web services stand-in
   uint16_t webPort = 0;
   LoginRules rules;
+  bool stepped = false;         // see the rules above
+  uint32_t dropAfterPlays = 0;  // 0: never
 };
 
 class Servers {
@@ -80,6 +88,8 @@ class Servers {
   ~Servers();
   bool start(const Options& options);
   void stop();
+  // Stepped mode: every login and game server's ready work, then `seconds` of their time.
+  void step(double seconds);
   uint16_t loginPort() const;
   size_t gameServerCount() const { return m_games.size(); }
   GameServer* game(size_t i) const { return i < m_games.size() ? m_games[i].get() : nullptr; }

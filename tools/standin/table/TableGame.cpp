@@ -69,6 +69,15 @@ void copyOut(uint8_t* dst, const std::vector<uint8_t>& v, size_t limit) {
   if (!v.empty()) std::memcpy(dst, v.data(), std::min(limit, v.size()));
 }
 
+// The 92 cards of the two packs, each twice.
+bool isWholeDeck(const std::vector<uint8_t>& cards) {
+  if (cards.size() != static_cast<size_t>(kDeckSize)) return false;
+  int copies[256] = {};
+  for (uint8_t c : cards)
+    if (!isDeckCard(c) || ++copies[c] > 2) return false;
+  return true;
+}
+
 int playClass(const std::vector<uint8_t>& cards, uint8_t nt) {
   if (cards.empty()) return HUASE_NONE;
   int cls = cardClass(cards[0], nt);
@@ -80,6 +89,11 @@ int playClass(const std::vector<uint8_t>& cards, uint8_t nt) {
 }  // namespace
 
 TableGame::TableGame(const TableOptions& options) : m_opt(options), m_rng(options.seed) {}
+
+uint8_t TableGame::resultLevel(bool bankerWon, int contract, int points) {
+  if (bankerWon) return static_cast<uint8_t>(std::clamp(1 + (contract - points) / 40, 1, 3));
+  return static_cast<uint8_t>(std::clamp(1 + (points - contract) / 40, 1, 6));
+}
 
 void TableGame::setClient(unsigned chair, bool client) {
   if (chair < 3) m_client[chair] = client;
@@ -112,7 +126,14 @@ void TableGame::start() {
     deck.push_back(kSmallJoker);
     deck.push_back(kBigJoker);
   }
-  for (size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[m_rng() % (i + 1)]);
+  if (isWholeDeck(m_opt.deck)) {
+    deck = m_opt.deck;
+  } else {
+    if (!m_opt.deck.empty())
+      std::fprintf(stderr, "table game: a stacked deck of %zu bytes is not the deck, shuffled instead\n",
+                   m_opt.deck.size());
+    for (size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[m_rng() % (i + 1)]);
+  }
   for (unsigned c = 0; c < 3; ++c) m_hands[c].assign(36, 0);
   for (size_t i = 0; i < 84; ++i) m_hands[i % 3][i / 3] = deck[i];
   std::copy(deck.begin() + 84, deck.end(), m_bottom);
@@ -138,10 +159,10 @@ void TableGame::beginTurn(uint16_t chair) {
 
 double TableGame::timeoutFor() const {
   switch (m_phase) {
-    case Phase::Bidding: return m_opt.bidTimeout;
-    case Phase::Trump: return m_opt.trumpTimeout;
-    case Phase::Bury: return m_opt.buryTimeout;
-    default: return m_opt.playTimeout;
+    case Phase::Bidding: return m_opt.bidTimeout + kTurnGrace;
+    case Phase::Trump: return m_opt.trumpTimeout + kTurnGrace;
+    case Phase::Bury: return m_opt.buryTimeout + kTurnGrace;
+    default: return m_opt.playTimeout + kTurnGrace;
   }
 }
 
@@ -341,7 +362,8 @@ bool TableGame::doTrump(unsigned chair, uint8_t suit) {
 }
 
 bool TableGame::doConcede(unsigned chair) {
-  if (m_phase != Phase::Trump || chair != m_banker) return false;
+  // The client offers the concession from the banker's message until the bury goes out.
+  if ((m_phase != Phase::Trump && m_phase != Phase::Bury) || chair != m_banker) return false;
   m_conceded = true;
   sendAll(SUB_CONCEDED, nullptr, 0);
   note("banker concedes");
@@ -488,7 +510,7 @@ bool TableGame::doPlay(unsigned chair, const uint8_t* cardsIn, size_t count) {
 
 uint8_t TableGame::pointsLevel() const {
   if (m_points < m_contract) return 0;
-  return static_cast<uint8_t>(std::min(4, 1 + (m_points - m_contract) / 40));
+  return resultLevel(false, m_contract, m_points);
 }
 
 void TableGame::finishTrick() {
@@ -551,12 +573,13 @@ void TableGame::endHand() {
   }
   e.lEndPoint = m_points;
   e.lTableFee = m_opt.tableFee;
-  e.lEndValue = m_contract;
+  e.lEndValue = m_opt.cellScore;
   e.lKouDi = m_kouDi;
   e.cbMultiple = static_cast<uint8_t>(multiple);
   e.bBankerWin = m_bankerWin ? 1 : 0;
   std::memcpy(e.cbBottom, m_buried, 8);
-  e.cbLevel = pointsLevel();
+  // A concession is a loss by one level.
+  e.cbLevel = m_conceded ? 1 : resultLevel(m_bankerWin, m_contract, m_points);
   sendAll(SUB_HAND_END, &e, sizeof e);
   note("result: catchers " + std::to_string(m_points) + " of " + std::to_string(m_contract) +
        (m_kouDi ? " (bottom bonus " + std::to_string(m_kouDi) + ")" : std::string()) + ", " +

@@ -20,7 +20,8 @@
 //
 // Rule choices (everything the client does not fix), in one place:
 // - Deal: 92 cards shuffled by the seed (mt19937), 28 to each chair in turn, the last 8 are the
-//   bottom. Hand number n (from the seed) makes chair n % 3 the first bidder.
+//   bottom; a stacked deck (TableOptions::deck, the 92 cards in dealing order) replaces the
+//   shuffle. Hand number n (from the seed) makes chair n % 3 the first bidder.
 // - Bidding: the first turn message carries called score 105 and no bidder (0xFFFF). A bid must be
 //   below the current called score, a multiple of 5 from 100 down to 5, or 0; 1 is a pass; the
 //   first bidder cannot pass. Chairs bid in turn (0, 1, 2, 0, ...) skipping those who passed. It
@@ -30,9 +31,9 @@
 // - Multiplier level of a contract: 75..100 level 1, 45..74 level 2, 5..44 level 3, 0 level 4; the
 //   hand's multiplier is the level (1..4).
 // - The banker gets the bottom at once (sub 53 to everybody, may concede always 1), then names the
-//   trump (sub 56) or concedes (sub 57: sub 71 and the hand end). Then he buries any 8 cards (sub
-//   55); sub 61 carries the buried cards to the banker only, zeros to the others; sub 59 follows and
-//   the banker leads.
+//   trump (sub 56) and buries any 8 cards (sub 55); until the bury is in he may concede instead
+//   (sub 57: sub 71 and the hand end), as the client offers it while he buries. Sub 61 carries the
+//   buried cards to the banker only, zeros to the others; sub 59 follows and the banker leads.
 // - Plays: a lead must pass the client's lead rule, a follow the client's follow rule with its
 //   forced preselection (the same functions), and the cards must be in the hand.
 // - Throws: a lead of several trumps that is neither pair nor tractor stands when no other chair
@@ -46,17 +47,25 @@
 // - Points: fives 5, tens 10, kings 10 (200 in the deck). The catchers (the two other chairs) score
 //   the points of the tricks they win; after each such trick sub 63 carries the points gained, all
 //   point cards taken so far and the points level.
-// - Points level: 0 below the contract, then 1 + (points - contract) / 40, at most 4.
+// - Points level (sub 63, snapshots): 0 below the contract, then 1 + (points - contract) / 40, at
+//   most 6.
 // - Bottom bonus: when a catcher wins the final trick, the bottom's points times 2 (times 4 when
 //   the final lead was a pair or a tractor) are added to the catchers' points.
 // - Result: the banker wins when the catchers' points (bonus included) stay below the contract.
 //   Stake = cell score x multiplier; the winner side takes: banker +2 stakes and each catcher -1,
 //   or banker -2 and each catcher +1. A concession costs the banker 1 stake and gives each catcher
 //   stake / 2. Every chair pays the table fee from its result (the wire carries result - fee).
-// - Time: a client seat that does not act within its turn (bid 16 s, trump 40 s, bury 40 s, play
-//   15 s) goes into automatic play (sub 69, flag 1, to everybody) and is played for; sub 69 from
-//   the client with flag 0 takes it out (sub 69, flag 0, to everybody). Bots act 1 s after their
-//   turn begins.
+// - Result level (sub 65): a banker's win by the margin m = contract - points: 1 below 40, 2 from
+//   40, 3 from 80 (the client's voices "guozhuang", "xiaoguang", "qingguang"); a loss: 1 +
+//   (points - contract) / 40, at most 6 ("ji1".."ji6"); a concession is a loss of level 1. The
+//   further end figure (`m_iEndValue`) is the cell score, which the result screen shows under its
+//   cell-score caption.
+// - Time: a client seat that does not act within its turn goes into automatic play (sub 69, flag
+//   1, to everybody) and is played for; sub 69 from the client with flag 0 takes it out (sub 69,
+//   flag 0, to everybody). A turn lasts its time-out (bid 16 s, trump 40 s, bury 40 s, play 15 s;
+//   none shorter than the client's countdown) plus kTurnGrace (3 s): the client's clock starts
+//   when its paced queue hands the message on, at least 0.5 s after it went out. Bots act
+//   TableOptions::botDelay (default 1 s) after their turn begins.
 // - Snapshot: hand status 11 bidding, 12 banker known, 13 trump named, 14 playing; the current
 //   trick is the trick in progress, or the one just finished while no card of the next is played;
 //   the history holds every finished trick. The bottom is shown to the banker only.
@@ -78,16 +87,24 @@ struct TableOptions {
   uint32_t seed = 1;
   int32_t cellScore = 10;
   int32_t tableFee = 2;
-  double botDelay = 1.0;
+  double botDelay = 1.0;  // seconds a bot waits before it acts
+  // Turn time-outs of a client seat; the server waits kTurnGrace longer.
   double bidTimeout = 16.0;
   double trumpTimeout = 40.0;
   double buryTimeout = 40.0;
   double playTimeout = 15.0;
+  // The 92 cards in dealing order (chair i % 3 gets card i, the last 8 are the bottom) in place of
+  // the shuffle; anything but the whole deck is ignored with a log line.
+  std::vector<uint8_t> deck;
 };
 
 class TableGame {
  public:
   enum class Phase { Idle, Bidding, Trump, Bury, Play, Ended };
+  // Seconds a client seat gets beyond its countdown before automatic play takes over.
+  static constexpr double kTurnGrace = 3.0;
+  // The level of the end record (sub 65) for a hand that was played out.
+  static uint8_t resultLevel(bool bankerWon, int contract, int points);
 
   explicit TableGame(const TableOptions& options = {});
 

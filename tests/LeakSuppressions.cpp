@@ -1,4 +1,5 @@
-// Font and GL driver libraries keep caches for the life of the process; they are not ours.
+// Font and GL driver libraries keep caches for the life of the process; they are not ours. Every
+// test program carries this list.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:libfreetype.so\n"
