@@ -217,7 +217,6 @@ bool SceneControl::roomStillOurs() const { return m_me && ownItem() == m_me; }
 // ---- messages ----
 
 void SceneControl::sendViewMessage(int message) {
-  if (message == LV_CONNECTION_LOST) ++m_lostMessages;
   if (m_pSceneView) m_pSceneView->onLogicUpdata(message);
 }
 
@@ -227,10 +226,7 @@ int SceneControl::sendLogicMessage(int message) {
     zge::log("table: the room was left, view message %d not sent", message);
     return 0;
   }
-  // SceneLogic answers a request it could not send with message 18.
-  const int lostBefore = m_lostMessages;
-  m_pSceneLogic->onViewUpdata(message);
-  return m_lostMessages == lostBefore ? 1 : 0;
+  return m_pSceneLogic->onViewUpdata(message);
 }
 
 void SceneControl::playActionSound(const char* name, int gender) { TRQsound::playActionSound(name, gender); }

@@ -98,5 +98,4 @@ class SceneControl : public zge::Scene, public BaseObject, public ISceneLogicLis
   bool m_watch = false;       // entered from the lobby: reacts to the connection-loss notice
   bool m_registered = false;
   bool m_polling = false;
-  int m_lostMessages = 0;  // logic-to-view 18s seen
 };

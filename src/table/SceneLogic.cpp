@@ -530,24 +530,21 @@ int SceneLogic::restorePlay(const uint8_t* body, uint16_t size) {
   return 1;
 }
 
-void SceneLogic::onViewUpdata(int message) {
-  if (!m_data) return;
+int SceneLogic::onViewUpdata(int message) {
+  if (!m_data) return 0;
   switch (message) {
     case VL_BID: {
       CMD_TableBid r{static_cast<uint8_t>(m_data->m_iSelfBid & 0xFF)};
       zge::log("把玩家叫的分数发给服务端 分数为:%d", r.cbScore);
-      sendSeverData(SUB_BID, &r, sizeof r);
-      break;
+      return sendSeverData(SUB_BID, &r, sizeof r);
     }
     case VL_TRUMP: {
       CMD_TableChooseTrump r{m_data->m_byteNtFlower};
       zge::log("把玩家叫主数据发给服务端 主牌为:%d", r.cbSuit);
-      sendSeverData(SUB_TRUMP, &r, sizeof r);
-      break;
+      return sendSeverData(SUB_TRUMP, &r, sizeof r);
     }
     case VL_CONCEDE:
-      sendSeverData(SUB_CONCEDE);
-      break;
+      return sendSeverData(SUB_CONCEDE);
     case VL_BURY: {
       CMD_TableBury r{};
       r.cbCount = 8;
@@ -555,11 +552,10 @@ void SceneLogic::onViewUpdata(int message) {
       for (uint8_t c : r.cbCards) {
         if (!cardrules::isCard(c)) {
           zge::log("table: bury holds an empty slot, not sent");
-          return;
+          return 0;
         }
       }
-      sendSeverData(SUB_BURY, &r, sizeof r);
-      break;
+      return sendSeverData(SUB_BURY, &r, sizeof r);
     }
     case VL_PLAY: {
       CMD_TablePlayCards r{};
@@ -567,27 +563,25 @@ void SceneLogic::onViewUpdata(int message) {
       uint8_t count = m_data->m_ByteSelfOutCount;
       if (count == 0 || count > 28) {
         zge::log("table: play of %d cards not sent", count);
-        return;
+        return 0;
       }
       for (int i = 0; i < count; ++i) {
         if (!cardrules::isCard(m_data->m_ByteSelfOutCard[i])) {
           zge::log("table: play holds an empty slot, not sent");
-          return;
+          return 0;
         }
       }
       r.cbCount = count;
       std::memcpy(r.cbCards, m_data->m_ByteSelfOutCard, count);
-      sendSeverData(SUB_PLAY, &r, sizeof r);
-      break;
+      return sendSeverData(SUB_PLAY, &r, sizeof r);
     }
     case VL_LEAVE_TRUSTEE: {
       CMD_TableTrustee r{};
       r.wChair = ownChair();
-      sendSeverData(SUB_TRUSTEE, &r, sizeof r);
-      break;
+      return sendSeverData(SUB_TRUSTEE, &r, sizeof r);
     }
     default:
-      break;
+      return 0;
   }
 }
 

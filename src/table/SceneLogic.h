@@ -90,8 +90,9 @@ class SceneLogic : public zge::Layer {
   int onGameLogicMessage(uint16_t sub, const void* body, uint16_t size);
   // A game scene snapshot; 1, or 0 on a wrong length.
   int onSceneMessage(uint8_t status, const void* body, uint16_t size);
-  // A view-to-logic message: encodes and sends its request.
-  void onViewUpdata(int message);
+  // A view-to-logic message: encodes and sends its request. 1 when it went out; 0 when it was
+  // refused here (an empty slot, a count out of range, no data) or could not be sent.
+  int onViewUpdata(int message);
 
   // 1 when sent; 0 when the game connection is down (view message 18 instead) or the send failed.
   int sendSeverData(uint16_t sub, const void* body, uint16_t size);
