@@ -18,6 +18,7 @@
 #endif
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +29,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Startup.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/Picture.h"
 #include "platform/engine/Storage.h"
 #include "platform/engine/TestKit.h"
@@ -45,13 +48,20 @@ constexpr const char* kLogName = "zvdemo.log";
 constexpr size_t kMaxConfigBytes = 1 << 20;
 
 void usage() {
+  std::string names;
+  for (const std::string& n : zvtest::roadScenarios()) names += (names.empty() ? "" : ", ") + n;
   std::printf(
       "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
       "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
-      "       [--verbose] [--no-road] [--realtime]\n"
+      "       [--scenario NAME] [--verbose] [--no-road] [--realtime]\n"
       "  --storage DIR     the storage folder (default ./zv-storage/); it must be writable\n"
       "  --config FILE     configuration of the in-process Java part (a JSON object)\n"
-      "  --shots DIR       at the end, write a picture and a text dump of the running scene into DIR\n"
+      "  --shots DIR       a picture at each step of the road and of each new scene, named\n"
+      "                    NN-SCENARIO-STEP[-SCENE].png, and at the end a picture and a text dump\n"
+      "                    of the running scene, into DIR\n"
+      "  --scenario NAME   the road to run (default main): %s\n"
+      "                    main: configuration, login, a seat, the hands; bad-login: the account,\n"
+      "                    then a wrong password, ending with the login refusal (exit status 1)\n"
       "  --login HOST:PORT play against this login server instead of the embedded stand-ins\n"
       "                    (then on the real clock; otherwise everything runs on a virtual clock)\n"
       "  --account NAME    the account to register or log in (default demo)\n"
@@ -67,7 +77,7 @@ void usage() {
       "The road's narrative goes to standard output, the system's log to STORAGE/%s.\n"
       "Exit status: 0 done, 1 the run failed (storage, servers, login, hands), 2 bad arguments or\n"
       "configuration file.\n",
-      kLogName);
+      names.c_str(), kLogName);
 }
 
 // Standard error as it was at start: the program's own messages go there even when the system's
@@ -215,6 +225,44 @@ struct FontCachesReleasedAtExit {
   }
 };
 
+// Pictures named after the road's step: one as each step is reached, one of each scene when it
+// is first drawn. Of the hands only the first and the last, so a long run stays quick.
+class StepShots {
+ public:
+  StepShots(std::string dir, std::string scenario, int hands)
+      : m_dir(std::move(dir)), m_scenario(std::move(scenario)), m_hands(hands) {}
+  ~StepShots() { zge::Director::getInstance()->setDrawHook(nullptr); }
+  void step(const std::string& step) {
+    m_step = step;
+    int hand = 0;
+    if (std::sscanf(step.c_str(), "hand-%d", &hand) == 1 && hand != 1 && hand != m_hands) return;
+    write(nullptr, "");
+  }
+  void sceneDrawn(zge::Scene* scene) {
+    if (!scene || (m_last == scene && m_lastArrival == scene->getOrderOfArrival())) return;
+    m_last = scene;
+    m_lastArrival = scene->getOrderOfArrival();
+    write(scene, scene->getName().empty() ? scene->kind() : scene->getName());
+  }
+
+ private:
+  void write(zge::Scene* scene, std::string what) {
+    std::string name = m_scenario + "-" + m_step + (what.empty() ? "" : "-" + what);
+    for (char& c : name)
+      if (c == '/' || c == ' ' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    char file[160];
+    std::snprintf(file, sizeof file, "%02d-%.140s.png", m_count + 1, name.c_str());
+    const bool ok = scene ? zge::Picture::writeNodePng(scene, m_dir + file, zge::Director::getInstance()->getWinSize())
+                          : zge::Picture::writePng(m_dir + file);
+    if (ok) ++m_count;
+  }
+  std::string m_dir, m_scenario, m_step = "start";
+  int m_hands = 0;
+  int m_count = 0;
+  const zge::Scene* m_last = nullptr;
+  uint64_t m_lastArrival = 0;
+};
+
 struct Args {
   std::string storage = "zv-storage/";
   std::string config;
@@ -251,7 +299,7 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
     }
     const bool takesValue = opt == "--storage" || opt == "--config" || opt == "--shots" || opt == "--login" ||
                             opt == "--account" || opt == "--password" || opt == "--hands" || opt == "--seconds" ||
-                            opt == "--bot-delay" || opt == "--hand-seconds";
+                            opt == "--bot-delay" || opt == "--hand-seconds" || opt == "--scenario";
     if (!takesValue) return badArguments("unknown option " + opt);
     if (i + 1 >= argc) return badArguments(opt + " wants a value");
     const std::string v = argv[++i];
@@ -278,6 +326,11 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
     } else if (opt == "--bot-delay") {
       if (!zvargs::parseSeconds(v, 0, 600, o.botDelay)) return badArguments("--bot-delay wants seconds up to 600");
       a.botDelaySet = true;
+    } else if (opt == "--scenario") {
+      const std::vector<std::string>& names = zvtest::roadScenarios();
+      if (std::find(names.begin(), names.end(), v) == names.end())
+        return badArguments("--scenario wants one of the roads --help lists, not '" + v + "'");
+      o.scenario = v;
     } else if (opt == "--hand-seconds") {
       if (!zvargs::parseSeconds(v, 1, 86400, o.handSeconds) || o.handSeconds <= 0)
         return badArguments("--hand-seconds wants seconds from 1");
@@ -335,13 +388,19 @@ int main(int argc, char** argv) {
   if (args.road) realtime = outside;
   if (!realtime) zge::VirtualTime::install();
   std::string shots = args.shots;
+  std::unique_ptr<StepShots> stepShots;
   if (!shots.empty()) {
     if (shots.back() != '/') shots += '/';
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
-    // One picture of every scene shown, as it is first drawn.
-    if (!std::filesystem::is_directory(shots, ec) || !zge::Picture::startShots(shots))
+    if (!std::filesystem::is_directory(shots, ec)) {
       complain("cannot write into " + shots);
+    } else {
+      stepShots = std::make_unique<StepShots>(shots, options.scenario, options.hands);
+      StepShots* s = stepShots.get();
+      zge::Director::getInstance()->setDrawHook([s](zge::Scene* scene) { s->sceneDrawn(scene); });
+      options.onStep = [s](const std::string& step) { s->step(step); };
+    }
   }
   zvRendererInit(1136, 640);
 

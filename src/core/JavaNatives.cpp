@@ -189,7 +189,7 @@ void weiXinShareSuccess(int type, const char* text) {
   (void)type;
   long user = signedInUserId();
   if (user != 0) {
-    writeLocalConfigValue(localConfigKey(user, 7), std::to_string(static_cast<long long>(zge::Clock::now())));
+    writeLocalConfigInt64(localConfigKey(user, 7), zge::Clock::now());
   } else {
     zge::log("weiXinShareSuccess: nobody signed in, share time not kept");
   }

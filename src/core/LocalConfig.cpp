@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,29 @@
 namespace {
 // Far above anything the store holds; a larger file is not ours to load.
 constexpr size_t kMaxStoreBytes = 4u << 20;
+
+// "-" and digits only, in the int64 range: no "+", no blanks.
+bool parseWholeInt64(const std::string& text, int64_t& value) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  if (i >= text.size()) return false;
+  // Accumulate as a negative number so the lowest value fits.
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    const int d = c - '0';
+    if (v < (INT64_MIN + d) / 10) return false;
+    v = v * 10 - d;
+  }
+  if (!negative) {
+    if (v == INT64_MIN) return false;
+    v = -v;
+  }
+  value = v;
+  return true;
+}
 
 enum class Load { Missing, Parsed, Broken, Unreadable };
 
@@ -87,6 +111,11 @@ int readLocalConfigInt(const std::string& key, int def) {
   return zge::parseWholeInt(readLocalConfigValue(key), value) ? value : def;
 }
 
+int64_t readLocalConfigInt64(const std::string& key, int64_t def) {
+  int64_t value = 0;
+  return parseWholeInt64(readLocalConfigValue(key), value) ? value : def;
+}
+
 bool writeLocalConfigValue(const std::string& key, const std::string& text) {
   Json::Value root;
   const Load loaded = loadStore(root);
@@ -110,5 +139,11 @@ bool writeLocalConfigValue(const std::string& key, const std::string& text) {
 bool writeLocalConfigInt(const std::string& key, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
+  return writeLocalConfigValue(key, text);
+}
+
+bool writeLocalConfigInt64(const std::string& key, int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%" PRId64, value);
   return writeLocalConfigValue(key, text);
 }

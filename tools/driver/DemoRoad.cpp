@@ -86,6 +86,11 @@ bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& o
 }
 }  // namespace
 
+const std::vector<std::string>& roadScenarios() {
+  static const std::vector<std::string> names = {"main", "bad-login"};
+  return names;
+}
+
 double handSecondsFor(double botDelay) {
   // About 150 table messages handed on 0.5 s apart, and some 60 bot moves, at worst one after the other.
   return 120 + 90 * std::max(0.0, botDelay);
@@ -95,6 +100,16 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
   RoadReport local;
   RoadReport& report = out ? *out : local;
   report = RoadReport();
+  const std::vector<std::string>& names = roadScenarios();
+  if (std::find(names.begin(), names.end(), options.scenario) == names.end()) {
+    report.failure = "no road named " + options.scenario;
+    print(report.failure);
+    return false;
+  }
+  const bool badLogin = options.scenario == "bad-login";
+  auto reached = [&](const std::string& step) {
+    if (options.onStep) options.onStep(step);
+  };
   std::unique_ptr<standin::Servers> servers;
   std::string host = options.loginHost;
   uint16_t port = options.loginPort ? options.loginPort : 9001;
@@ -142,22 +157,41 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
   };
   bool ok = retried(d, options, print, "the configuration", [&] { return d.fetchConfig(); }) ||
             fail("no configuration");
+  if (ok) reached("config");
   if (ok && !d.registerAccount(options.account, options.password)) ok = true;  // may exist already
-  if (ok) {
+  if (ok && badLogin) {
+    // Never the password the account was made with, so the server must refuse it.
+    const std::string wrong = options.password + "-wrong";
+    if (d.login(options.account, wrong)) {
+      report.failure = "the login with a wrong password was accepted";
+      print(report.failure);
+    } else if (d.loginFailed()) {
+      report.failure = "login refused: " + d.lastError();
+      reached("login-refused");
+    } else {
+      fail("no login");
+    }
+    ok = false;
+  } else if (ok) {
     ok = retried(d, options, print, "the login", [&] { return d.login(options.account, options.password); },
                  [&] { return d.loginFailed(); });
     if (!ok && d.loginFailed()) report.failure = "login refused: " + d.lastError();
     if (!ok) fail("no login");
+    if (ok) reached("login");
   }
   if (ok && options.hands <= 0) {
     FirstMessages messages;
     ok = retried(d, options, print, "the seating", [&] { return d.enterGame(); }) || fail("not seated");
     report.seated = ok;
-    if (ok && d.pump([&] { return messages.subs.size() >= 2; }, 5))
+    if (ok) reached("seated");
+    if (ok && d.pump([&] { return messages.subs.size() >= 2; }, 5)) {
       print("hand started: " + std::to_string(messages.subs.size()) + " table messages received");
+      reached("hand-started");
+    }
   } else if (ok) {
     ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated");
     report.seated = ok;
+    if (ok) reached("seated");
     report.goldBefore = d.gold();
     for (int h = 0; ok && h < options.hands; ++h) {
       if (h > 0 && !d.nextHand()) {
@@ -166,6 +200,7 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
         ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated again");
       }
       ok = ok && playOneHand(d, servers.get(), options, print, report);
+      if (ok) reached("hand-" + std::to_string(h + 1));
     }
   }
   driver->table().close();

@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zvtest {
+
+// The named roads: "main" (start, login, seat, hands) and "bad-login" (the account, then a login
+// with a wrong password, which ends the road with the login refusal).
+const std::vector<std::string>& roadScenarios();
 
 struct RoadOptions {
   std::string loginHost;    // empty: start the embedded stand-in servers
@@ -23,6 +28,10 @@ struct RoadOptions {
   double handSeconds = 0;   // time allowed for one hand on the run's clock (0: handSecondsFor)
   int attempts = 3;         // tries of the configuration, the login and the seating
   double retryPause = 1;    // seconds between two tries
+  std::string scenario = "main";  // one of roadScenarios()
+  // Called as each step is reached ("config", "login", "login-refused", "seated",
+  // "hand-started", "hand-N"), before the road goes on.
+  std::function<void(const std::string& step)> onStep;
 };
 
 // The default time for one hand: the client's paced queue and the bots' moves, with room to spare.

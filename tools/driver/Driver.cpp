@@ -16,6 +16,7 @@
 #include "zv_net/Login.h"
 #include "zv_net/MsgDispatch.h"
 #include "zv_net/NetHooks.h"
+#include "zv_net/OwnUserData.h"
 #include "zv_net/RequestBodies.h"
 #include "zv_net/RoomFrame.h"
 #include "zv_net/RoomHooks.h"
@@ -205,17 +206,10 @@ bool Driver::enterGame(double seconds) {
   m_lastError.clear();
   g_GlobalUnits.m_nReturnCode = 0;
   g_GlobalUnits.m_szLoginError[0] = 0;
-  const tagGlobalUserData& u = user();
-  tagUserData me{};
-  me.dwUserID = u.dwUserID;
-  me.wFaceID = u.wFaceID;
-  me.cbGender = u.cbGender;
-  me.lGold = u.lGold;
-  me.wTableID = 0xFFFF;
-  me.wChairID = 0xFFFF;
-  me.cbUserStatus = 1;
-  std::memcpy(me.szAccount, u.szAccount, sizeof(me.szAccount));
-  std::memcpy(me.szNickName, u.szNickName, sizeof(me.szNickName));
+  tagUserData me = buildOwnUserData(user());
+  // Not seated until the server says so: tableUsers() reads the own table from this record.
+  me.wTableID = INVALID_TABLE;
+  me.wChairID = INVALID_CHAIR;
   room->setMeUserItem(&me);
   if (!dispatch()->connectGameServer()) {
     m_lastError = "no game server accepts the connection";

@@ -52,6 +52,18 @@ LoginServer::LoginServer(AccountStore& accounts, const LoginRules& rules, uint32
 
 LoginServer::~LoginServer() { stop(); }
 
+void LoginServer::setWebBaseUrl(const std::string& base) {
+  std::string b = base;
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  std::lock_guard<std::mutex> lock(m_webMutex);
+  m_webBase = b;
+}
+
+std::string LoginServer::webBaseUrl() const {
+  std::lock_guard<std::mutex> lock(m_webMutex);
+  return m_webBase;
+}
+
 bool LoginServer::start(uint16_t port) {
   if (!m_server.start(port)) {
     std::fprintf(stderr, "standin: login server cannot listen on %u\n", port);
@@ -211,12 +223,13 @@ void LoginServer::sendConfig(Conn& c) {
     const char* name;
     int32_t state;
   } kGames[] = {{370, "霜月令", 1}, {101, "斗地主", 1}};
+  const std::string web = webBaseUrl();
   for (const auto& g : kGames) {
     Body b(540);
     b.u32(0, g.id).gb(4, 20, g.name).gb(24, 128, "欢迎").text(152, 10, "1.0.0");
-    b.text(162, 100, "http://127.0.0.1/icon.png").i32(264, 1).i32(268, g.state);
-    b.text(272, 50, "com.korvelund.game").text(322, 100, "http://127.0.0.1/app.apk");
-    if (g.id == kGameKind) b.i32(432, 1).i32(436, 0).text(440, 100, "http://127.0.0.1/gg.png");
+    b.text(162, 100, web + "/icon.png").i32(264, 1).i32(268, g.state);
+    b.text(272, 50, "com.korvelund.game").text(322, 100, web + "/app.apk");
+    if (g.id == kGameKind) b.i32(432, 1).i32(436, 0).text(440, 100, web + "/gg.png");
     c.send(1, 456, b.data(), b.size());
   }
   Body end456(540);

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class LoginServer {
   LoginServer(AccountStore& accounts, const LoginRules& rules, uint32_t keepAliveMs);
   ~LoginServer();
   void setServerList(const std::vector<ListedServer>& list) { m_list = list; }
+  // The web stand-in's "http://HOST:PORT" (no '/' at the end): the game icons, download and
+  // announcement picture of the configuration point there. Until set: "http://127.0.0.1".
+  void setWebBaseUrl(const std::string& base);
+  std::string webBaseUrl() const;
   bool start(uint16_t port);
   void stop();
   uint16_t port() const { return m_server.port(); }
@@ -70,6 +75,8 @@ class LoginServer {
   LoginRules m_rules;
   LoginFaults m_faults;
   std::vector<ListedServer> m_list;
+  mutable std::mutex m_webMutex;  // the base may be set while a connection is served
+  std::string m_webBase = "http://127.0.0.1";
   PacketServer m_server;
 };
 

@@ -43,6 +43,7 @@ bool Servers::start(const Options& options) {
       stop();
       return false;
     }
+    m_login->setWebBaseUrl(m_web->server.baseUrl());
   }
   return true;
 }

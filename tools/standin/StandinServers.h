@@ -40,7 +40,8 @@
 //   result (table fee taken) goes into the account, 2/102 tells the client its new gold, and the
 //   user is back at SIT; 101/558 starts the next hand.
 // - The web services (WebServer) start with the others when Options::startWeb is set, over the
-//   same account store (their rules: WebServer.h).
+//   same account store (their rules: WebServer.h). The configuration's URLs (game icons, the
+//   download, the announcement picture) name the web stand-in's address once it listens.
 // - Keep-alives (0/1) every `keepAliveMs` (10 s by default, below the client's 30 s watchdog).
 // - Stepped mode (Options::stepped): the login and game servers get no thread and no real-time
 //   timer; the owner calls Servers::step(dt) from its frame loop, and the sockets, keep-alives and
