@@ -53,7 +53,7 @@ void usage() {
   std::printf(
       "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
       "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
-      "       [--scenario NAME] [--verbose] [--no-road] [--realtime]\n"
+      "       [--scenario NAME] [--verbose] [--no-road] [--realtime] [--headless-table]\n"
       "  --storage DIR     the storage folder (default ./zv-storage/); it must be writable\n"
       "  --config FILE     configuration of the in-process Java part (a JSON object)\n"
       "  --shots DIR       a picture at each step of the road and of each new scene, named\n"
@@ -73,6 +73,9 @@ void usage() {
       "  --seconds N       frames to run after the road (default 1)\n"
       "  --verbose         the system's log on the terminal too\n"
       "  --no-road         only start the client and run frames for --seconds\n"
+      "  --headless-table  play the hands without the table scene; by default, against the\n"
+      "                    embedded stand-ins, the road plays on the table scene by touches\n"
+      "                    (with --login always headless)\n"
       "  --realtime        with --no-road, run at the animation interval instead of the virtual clock\n"
       "The road's narrative goes to standard output, the system's log to STORAGE/%s.\n"
       "Exit status: 0 done, 1 the run failed (storage, servers, login, hands), 2 bad arguments or\n"
@@ -235,13 +238,17 @@ class StepShots {
   void step(const std::string& step) {
     m_step = step;
     int hand = 0;
-    if (std::sscanf(step.c_str(), "hand-%d", &hand) == 1 && hand != 1 && hand != m_hands) return;
+    const bool ofAHand = std::sscanf(step.c_str(), "hand-%d", &hand) == 1;
+    // Between the first and the last hand the scenes that come and go are not pictured either.
+    m_betweenHands = ofAHand && hand != m_hands;
+    if (ofAHand && hand != 1 && hand != m_hands) return;
     write(nullptr, "");
   }
   void sceneDrawn(zge::Scene* scene) {
     if (!scene || (m_last == scene && m_lastArrival == scene->getOrderOfArrival())) return;
     m_last = scene;
     m_lastArrival = scene->getOrderOfArrival();
+    if (m_betweenHands) return;
     write(scene, scene->getName().empty() ? scene->kind() : scene->getName());
   }
 
@@ -258,6 +265,7 @@ class StepShots {
   }
   std::string m_dir, m_scenario, m_step = "start";
   int m_hands = 0;
+  bool m_betweenHands = false;
   int m_count = 0;
   const zge::Scene* m_last = nullptr;
   uint64_t m_lastArrival = 0;
@@ -278,6 +286,7 @@ struct Args {
 // 0 to go on, else the exit status (after --help: 0 with *done set).
 int parseArgs(int argc, char** argv, Args& a, bool* done) {
   zvtest::RoadOptions& o = a.road_options;
+  o.byTouch = true;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
@@ -295,6 +304,10 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
     }
     if (opt == "--no-road") {
       a.road = false;
+      continue;
+    }
+    if (opt == "--headless-table") {
+      o.byTouch = false;
       continue;
     }
     const bool takesValue = opt == "--storage" || opt == "--config" || opt == "--shots" || opt == "--login" ||
@@ -352,6 +365,8 @@ int main(int argc, char** argv) {
   zvtest::RoadOptions& options = args.road_options;
   const bool outside = !options.loginHost.empty();
   if (outside && !args.botDelaySet) options.botDelay = 1.0;  // what zv-standin's bots take
+  // A server outside may drop the connection mid-hand; the headless table follows it back.
+  if (outside) options.byTouch = false;
   std::string storage = args.storage;
   if (storage.back() != '/') storage += '/';
 

@@ -33,11 +33,7 @@ struct Watcher : zge::Ref {
 };
 #define WATCH callfuncO_selector(Watcher::onEvent)
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::getInstance()->readFile(path, s);
-  return s;
-}
+using zvtest::readAll;
 
 TEST(UrlStemTest, Table) {
   struct Case {

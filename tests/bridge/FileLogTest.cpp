@@ -7,11 +7,7 @@
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::getInstance()->readFile(path, s);
-  return s;
-}
+using zvtest::readAll;
 
 class FileLogTest : public zvtest::ZvTest {
  protected:

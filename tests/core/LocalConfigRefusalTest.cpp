@@ -15,11 +15,7 @@ namespace {
 
 using zvtest::ZvTest;
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::readWholeFile(path, s, 64u << 20);
-  return s;
-}
+using zvtest::readAll;
 
 TEST_F(ZvTest, APerUserStoreThatCannotBeReadIsNeverReplaced) {
   struct Case {

@@ -12,11 +12,7 @@ namespace {
 
 using zvtest::ZvTest;
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::readWholeFile(path, s, 1u << 20);
-  return s;
-}
+using zvtest::readAll;
 
 TEST_F(ZvTest, AnAcceptedLoginRemovesAPlainPasswordLeftInTheSettings) {
   // As an earlier version left it.

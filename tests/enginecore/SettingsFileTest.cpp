@@ -19,23 +19,9 @@ namespace {
 
 using zvtest::ZvTest;
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::readWholeFile(path, s, 64u << 20);
-  return s;
-}
+using zvtest::readAll;
 
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
+using zvtest::namesIn;
 
 // Writes past the limit fail with EFBIG, for root too: a disk that is full for this process.
 struct FileSizeLimit {

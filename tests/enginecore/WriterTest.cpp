@@ -48,23 +48,9 @@ namespace {
 
 using zvtest::ZvTest;
 
-std::string readAll(const std::string& path) {
-  std::string s;
-  zge::FileUtils::readWholeFile(path, s, 64u << 20);
-  return s;
-}
+using zvtest::readAll;
 
-std::set<std::string> namesIn(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
+using zvtest::namesIn;
 
 ino_t inodeOf(const std::string& path) {
   struct stat st;

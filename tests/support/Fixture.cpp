@@ -1,5 +1,7 @@
 #include "support/Fixture.h"
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -63,5 +65,27 @@ void ZvTest::startClient(bool ipad) {
 
 void ZvTest::stepFrames(int n) { zge::VirtualTime::stepFrames(n); }
 void ZvTest::advance(double seconds) { zge::VirtualTime::advance(seconds); }
+
+}  // namespace zvtest
+
+namespace zvtest {
+
+std::string readAll(const std::string& path) {
+  std::string s;
+  zge::FileUtils::readWholeFile(path, s, 64u << 20);
+  return s;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.insert(n);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
 
 }  // namespace zvtest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "platform/java/HostJavaPart.h"
@@ -26,6 +27,11 @@ class ZvTest : public ::testing::Test {
   zjava::HostJavaPart* m_host = nullptr;
   std::string m_storage;
 };
+
+// The whole file ("" when it cannot be read).
+std::string readAll(const std::string& path);
+// The names in a folder, without "." and "..".
+std::set<std::string> namesIn(const std::string& folder);
 
 // A new empty folder under the system's temporary folder, ending with '/'.
 std::string makeTempDir(const std::string& prefix);

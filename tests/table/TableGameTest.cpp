@@ -53,6 +53,9 @@ TEST(TableGame, DealsTheWholeDeck) {
   TableGame g(o);
   g.start();
   std::vector<TableMessage> out = g.takeOutgoing();
+  // The cell score to each chair has a test of its own.
+  out.erase(std::remove_if(out.begin(), out.end(), [](const TableMessage& m) { return m.sub == SUB_CELL; }),
+            out.end());
   ASSERT_EQ(out.size(), 6u);
   std::map<uint8_t, int> count;
   for (int i = 0; i < 3; ++i) {

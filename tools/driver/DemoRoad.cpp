@@ -8,6 +8,13 @@
 #include "platform/engine/Storage.h"
 #include "platform/engine/TestKit.h"
 #include "tools/driver/Driver.h"
+#include "tools/driver/TableTouchPlayer.h"
+#include "platform/engine/Director.h"
+#include "table/SceneControl.h"
+#include "table/SceneView.h"
+#include "core/EntityMgr.h"
+#include "zv_net/RoomFrame.h"
+#include "zv_net/UserItem.h"
 #include "tools/standin/StandinServers.h"
 
 namespace zvtest {
@@ -83,6 +90,75 @@ bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& o
   report.goldAfter = driver.gold();
   ++report.handsPlayed;
   return true;
+}
+// One whole hand on the table scene by touches: to the end record, then the gold checked against
+// the server's.
+bool playOneHandByTouch(Driver& driver, standin::Servers* servers, const RoadOptions& options,
+                        const std::function<void(const std::string&)>& print, RoadReport& report) {
+  const int32_t before = driver.gold();
+  const double seconds = options.handSeconds > 0 ? options.handSeconds : handSecondsFor(options.botDelay);
+  // The first hand bids 0, so it names the trump and buries; the next one opens, then passes.
+  TableTouchPlayer person(report.handsPlayed % 2 ? TableTouchPlayer::Goal::OpenThenPass
+                                                 : TableTouchPlayer::Goal::BidZero);
+  if (report.handsPlayed == 0 && options.onStep) person.setOnStep(options.onStep);
+  size_t told = 0;
+  const double dt = zge::Director::getInstance()->getAnimationInterval();
+  const bool ended = driver.pump(
+      [&] {
+        SceneControl* t = runningTable();
+        if (!t) return false;
+        SceneView* v = t->getSceneView();
+        person.look(v, dt);
+        for (; told < person.notes.size(); ++told) print("by touch: " + person.notes[told]);
+        return v && (v->stage() == SceneView::Stage::Ending || v->stage() == SceneView::Stage::Leaving);
+      },
+      seconds);
+  if (!ended) {
+    report.failure = "hand " + std::to_string(report.handsPlayed + 1) + " not finished on the table scene";
+    print("the hand was not finished on the table scene");
+    return false;
+  }
+  const SceneData& d = SceneControl::m_SceneData;
+  const int32_t result = d.m_iSeatScore[0] - d.m_iTableFee;
+  const int32_t expected = before + result;
+  driver.pump([&] { return driver.gold() == expected; }, 3);
+  bool agrees = driver.gold() == expected;
+  std::string line = "gold after the hand: " + std::to_string(driver.gold()) + " (was " + std::to_string(before) +
+                     ", result " + std::to_string(result) + ", " + std::to_string(person.plays()) +
+                     " plays by touch)";
+  if (standin::GameServer* g = serverOf(servers, driver.connectedServerId())) {
+    standin::GameServer::HandRecord rec;
+    if (g->handRecord(driver.user().dwUserID, &rec)) {
+      print("the server's account of the hand:");
+      for (const std::string& s : rec.story) print("  " + s);
+      agrees = agrees && rec.finished && rec.goldChange == result;
+      line += ", server's result " + std::to_string(rec.goldChange);
+    }
+    standin::Account a;
+    if (servers->accounts().findById(driver.user().dwUserID, a)) {
+      agrees = agrees && a.gold == driver.gold();
+      line += ", server's record " + std::to_string(a.gold);
+    }
+    report.serverRefusals = static_cast<int>(g->tableRefusals());
+  }
+  print(line + (agrees ? ": agrees" : ": DISAGREES"));
+  report.goldAgrees = report.goldAgrees && agrees;
+  report.goldAfter = driver.gold();
+  ++report.handsPlayed;
+  return true;
+}
+
+// From the end of a hand on the table scene to the next one: the result screen's way back.
+bool nextHandByTouch(Driver& driver, const std::function<void(const std::string&)>& print) {
+  // The end-of-hand sequence hands over to the result screen first.
+  driver.pump([] { return runningTable() == nullptr; }, 30);
+  const SceneControl::ResultEntry e = SceneControl::enterFromResult();
+  if (e != SceneControl::ResultEntry::Entered && e != SceneControl::ResultEntry::AlreadyPending) {
+    print("the next table could not be entered from the result screen");
+    return false;
+  }
+  print("next hand asked for from the result screen");
+  return driver.pump([] { return runningTable() != nullptr; }, 5);
 }
 }  // namespace
 
@@ -189,11 +265,27 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
       reached("hand-started");
     }
   } else if (ok) {
-    ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated");
+    if (options.byTouch) {
+      ok = retried(d, options, print, "the seating at the table scene", [&] { return enterTableFromLobby(d, 10); }) ||
+           fail("not seated at the table scene");
+      if (ok) {
+        const std::vector<uint32_t> users = d.tableUsers();
+        IUserItem* me = EntityMgr::instance()->createActor()->getRoomFrame()->getMeUserItem();
+        print("seated at table " + std::to_string(me ? me->getTableID() : 0) + " with " +
+              std::to_string(users.empty() ? 0 : users.size() - 1) + " other players, on the table scene from the lobby");
+      }
+    } else {
+      ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated");
+    }
     report.seated = ok;
     if (ok) reached("seated");
     report.goldBefore = d.gold();
-    for (int h = 0; ok && h < options.hands; ++h) {
+    for (int h = 0; ok && options.byTouch && h < options.hands; ++h) {
+      if (h > 0 && !nextHandByTouch(d, print)) ok = fail("no next table");
+      ok = ok && playOneHandByTouch(d, servers.get(), options, print, report);
+      if (ok) reached("hand-" + std::to_string(h + 1));
+    }
+    for (int h = 0; ok && !options.byTouch && h < options.hands; ++h) {
       if (h > 0 && !d.nextHand()) {
         // The connection went between two hands: a new seat starts the next one.
         print("no game connection for the next hand: taking a seat again");
@@ -202,6 +294,14 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
       ok = ok && playOneHand(d, servers.get(), options, print, report);
       if (ok) reached("hand-" + std::to_string(h + 1));
     }
+  }
+  if (options.byTouch && runningTable()) {
+    reached("leaving");
+    // The table scene lets go of the room's own user item before the room is reset.
+    zge::Scene* after = zge::Scene::create();
+    after->setName("after-road");
+    zge::Director::getInstance()->replaceScene(after);
+    d.frame();
   }
   driver->table().close();
   driver->leaveGame();

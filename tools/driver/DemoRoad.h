@@ -29,6 +29,11 @@ struct RoadOptions {
   int attempts = 3;         // tries of the configuration, the login and the seating
   double retryPause = 1;    // seconds between two tries
   std::string scenario = "main";  // one of roadScenarios()
+  // The hands on the real table scene, entered as the lobby does and played by touches alone;
+  // false: the headless table (TablePlayer). The touch road's steps add "deal", "bidding",
+  // "trump", "bury", "trick" and "final-trick" (first hand only), and "leaving" before the road
+  // lets go of the table scene.
+  bool byTouch = false;
   // Called as each step is reached ("config", "login", "login-refused", "seated",
   // "hand-started", "hand-N"), before the road goes on.
   std::function<void(const std::string& step)> onStep;

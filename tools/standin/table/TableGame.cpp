@@ -149,6 +149,11 @@ void TableGame::start() {
   m_phase = Phase::Bidding;
   CMD_TableBidTurn t{0xFFFF, m_firstBidder, 105, 0};
   sendAll(SUB_BID, &t, sizeof t);
+  // The cell score while the first bid is awaited, so the table's header shows it from the start.
+  uint8_t cell[20] = {};
+  const uint32_t cellScore = static_cast<uint32_t>(m_opt.cellScore);
+  std::memcpy(cell + 4, &cellScore, 4);
+  sendAll(SUB_CELL, cell, sizeof cell);
   beginTurn(m_firstBidder);
 }
 
