@@ -128,8 +128,9 @@ TEST_F(WholeHand, PlaysAHandToTheEndRecordAndTheGoldMatchesTheServers) {
 
   // The hand's messages in the order the table expects them, ending with the end record.
   const std::vector<uint16_t>& subs = table().handled();
-  ASSERT_FALSE(subs.empty());
-  EXPECT_EQ(SUB_DEAL, subs.front());
+  ASSERT_GE(subs.size(), 2u);
+  EXPECT_EQ(SUB_CELL, subs[0]);
+  EXPECT_EQ(SUB_DEAL, subs[1]);
   EXPECT_EQ(SUB_HAND_END, subs.back());
   auto first = [&](uint16_t sub) { return std::find(subs.begin(), subs.end(), sub) - subs.begin(); };
   EXPECT_LT(first(SUB_BID), first(SUB_BANKER));

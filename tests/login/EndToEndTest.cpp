@@ -79,10 +79,11 @@ TEST_F(EndToEnd, TheHostedTableGameDealsAfterTheHandStarts) {
   GameMessages messages;
   registerAndLogin();
   ASSERT_TRUE(driver->enterGame()) << driver->lastError();
-  ASSERT_TRUE(driver->pump([&] { return messages.subs.size() >= 2; }, 5));
-  // The deal to the own chair, then the first bidding turn.
-  EXPECT_EQ(51, messages.subs[0]);
-  EXPECT_EQ(41, messages.subs[1]);
+  ASSERT_TRUE(driver->pump([&] { return messages.subs.size() >= 3; }, 5));
+  // The cell score, the deal to the own chair, then the first bidding turn.
+  EXPECT_EQ(600, messages.subs[0]);
+  EXPECT_EQ(51, messages.subs[1]);
+  EXPECT_EQ(41, messages.subs[2]);
 }
 
 TEST_F(EndToEnd, WrongPasswordIsRefused) {

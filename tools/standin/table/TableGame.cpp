@@ -137,6 +137,11 @@ void TableGame::start() {
   for (unsigned c = 0; c < 3; ++c) m_hands[c].assign(36, 0);
   for (size_t i = 0; i < 84; ++i) m_hands[i % 3][i / 3] = deck[i];
   std::copy(deck.begin() + 84, deck.end(), m_bottom);
+  // The cell score before the deal: the table's header shows it when the deal begins.
+  uint8_t cell[20] = {};
+  const uint32_t cellScore = static_cast<uint32_t>(m_opt.cellScore);
+  std::memcpy(cell + 4, &cellScore, 4);
+  sendAll(SUB_CELL, cell, sizeof cell);
   for (unsigned c = 0; c < 3; ++c) {
     sortByDealKey(m_hands[c].data(), 28);
     CMD_TableDeal d{};
@@ -149,11 +154,6 @@ void TableGame::start() {
   m_phase = Phase::Bidding;
   CMD_TableBidTurn t{0xFFFF, m_firstBidder, 105, 0};
   sendAll(SUB_BID, &t, sizeof t);
-  // The cell score while the first bid is awaited, so the table's header shows it from the start.
-  uint8_t cell[20] = {};
-  const uint32_t cellScore = static_cast<uint32_t>(m_opt.cellScore);
-  std::memcpy(cell + 4, &cellScore, 4);
-  sendAll(SUB_CELL, cell, sizeof cell);
   beginTurn(m_firstBidder);
 }
 

@@ -19,7 +19,7 @@
 // dropped chair simply times out into automatic play.
 //
 // Rule choices (everything the client does not fix), in one place:
-// - Cell score: right after the deal and the first bidding turn, sub 600 to every chair, 20
+// - Cell score: at hand start, before the deal, sub 600 to every chair, 20
 //   bytes: u16 kind 0, the cell score as u32 at offset 4, the rest zero (kind 0 never touches the
 //   return-to-lobby code).
 // - Deal: 92 cards shuffled by the seed (mt19937), 28 to each chair in turn, the last 8 are the
