@@ -52,6 +52,32 @@ bool retried(Driver& driver, const RoadOptions& options, const std::function<voi
   }
 }
 
+// The hand's figures against the stand-in server's own account and record; one line, and the
+// report counts the hand.
+bool checkWithServer(Driver& driver, standin::Servers* servers, const std::function<void(const std::string&)>& print,
+                     RoadReport& report, int32_t result, bool agrees, std::string line) {
+  if (standin::GameServer* g = serverOf(servers, driver.connectedServerId())) {
+    standin::GameServer::HandRecord rec;
+    if (g->handRecord(driver.user().dwUserID, &rec)) {
+      print("the server's account of the hand:");
+      for (const std::string& s : rec.story) print("  " + s);
+      agrees = agrees && rec.finished && rec.goldChange == result;
+      line += ", server's result " + std::to_string(rec.goldChange);
+    }
+    standin::Account a;
+    if (servers->accounts().findById(driver.user().dwUserID, a)) {
+      agrees = agrees && a.gold == driver.gold();
+      line += ", server's record " + std::to_string(a.gold);
+    }
+    report.serverRefusals = static_cast<int>(g->tableRefusals());
+  }
+  print(line + (agrees ? ": agrees" : ": DISAGREES"));
+  report.goldAgrees = report.goldAgrees && agrees;
+  report.goldAfter = driver.gold();
+  ++report.handsPlayed;
+  return true;
+}
+
 // One whole hand: played to its end, then the gold checked against the server's.
 bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& options,
                  const std::function<void(const std::string&)>& print, RoadReport& report) {
@@ -70,26 +96,7 @@ bool playOneHand(Driver& driver, standin::Servers* servers, const RoadOptions& o
   bool agrees = driver.gold() == expected;
   std::string line = "gold after the hand: " + std::to_string(driver.gold()) + " (was " + std::to_string(before) +
                      ", result " + std::to_string(t.ownResult()) + ")";
-  if (standin::GameServer* g = serverOf(servers, driver.connectedServerId())) {
-    standin::GameServer::HandRecord rec;
-    if (g->handRecord(driver.user().dwUserID, &rec)) {
-      print("the server's account of the hand:");
-      for (const std::string& s : rec.story) print("  " + s);
-      agrees = agrees && rec.finished && rec.goldChange == t.ownResult();
-      line += ", server's result " + std::to_string(rec.goldChange);
-    }
-    standin::Account a;
-    if (servers->accounts().findById(driver.user().dwUserID, a)) {
-      agrees = agrees && a.gold == driver.gold();
-      line += ", server's record " + std::to_string(a.gold);
-    }
-    report.serverRefusals = static_cast<int>(g->tableRefusals());
-  }
-  print(line + (agrees ? ": agrees" : ": DISAGREES"));
-  report.goldAgrees = report.goldAgrees && agrees;
-  report.goldAfter = driver.gold();
-  ++report.handsPlayed;
-  return true;
+  return checkWithServer(driver, servers, print, report, t.ownResult(), agrees, line);
 }
 // One whole hand on the table scene by touches: to the end record, then the gold checked against
 // the server's.
@@ -126,26 +133,7 @@ bool playOneHandByTouch(Driver& driver, standin::Servers* servers, const RoadOpt
   std::string line = "gold after the hand: " + std::to_string(driver.gold()) + " (was " + std::to_string(before) +
                      ", result " + std::to_string(result) + ", " + std::to_string(person.plays()) +
                      " plays by touch)";
-  if (standin::GameServer* g = serverOf(servers, driver.connectedServerId())) {
-    standin::GameServer::HandRecord rec;
-    if (g->handRecord(driver.user().dwUserID, &rec)) {
-      print("the server's account of the hand:");
-      for (const std::string& s : rec.story) print("  " + s);
-      agrees = agrees && rec.finished && rec.goldChange == result;
-      line += ", server's result " + std::to_string(rec.goldChange);
-    }
-    standin::Account a;
-    if (servers->accounts().findById(driver.user().dwUserID, a)) {
-      agrees = agrees && a.gold == driver.gold();
-      line += ", server's record " + std::to_string(a.gold);
-    }
-    report.serverRefusals = static_cast<int>(g->tableRefusals());
-  }
-  print(line + (agrees ? ": agrees" : ": DISAGREES"));
-  report.goldAgrees = report.goldAgrees && agrees;
-  report.goldAfter = driver.gold();
-  ++report.handsPlayed;
-  return true;
+  return checkWithServer(driver, servers, print, report, result, agrees, line);
 }
 
 // From the end of a hand on the table scene to the next one: the result screen's way back.
