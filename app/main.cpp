@@ -41,6 +41,7 @@
 #include "platform/java/JavaPart.h"
 #include "tools/driver/Args.h"
 #include "tools/driver/DemoRoad.h"
+#include "tools/driver/Scenarios.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ constexpr size_t kMaxConfigBytes = 1 << 20;
 void usage() {
   std::string names;
   for (const std::string& n : zvtest::roadScenarios()) names += (names.empty() ? "" : ", ") + n;
+  std::string more;
+  for (const zvtest::Scenario& s : zvtest::moreScenarios())
+    more += "                    " + s.name + ": " + s.help + "\n";
   std::printf(
       "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
       "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
@@ -62,6 +66,7 @@ void usage() {
       "  --scenario NAME   the road to run (default main): %s\n"
       "                    main: configuration, login, a seat, the hands; bad-login: the account,\n"
       "                    then a wrong password, ending with the login refusal (exit status 1)\n"
+      "%s"
       "  --login HOST:PORT play against this login server instead of the embedded stand-ins\n"
       "                    (then on the real clock; otherwise everything runs on a virtual clock)\n"
       "  --account NAME    the account to register or log in (default demo)\n"
@@ -80,7 +85,7 @@ void usage() {
       "The road's narrative goes to standard output, the system's log to STORAGE/%s.\n"
       "Exit status: 0 done, 1 the run failed (storage, servers, login, hands), 2 bad arguments or\n"
       "configuration file.\n",
-      names.c_str(), kLogName);
+      names.c_str(), more.c_str(), kLogName);
 }
 
 // Standard error as it was at start: the program's own messages go there even when the system's

@@ -8,6 +8,7 @@
 #include "platform/engine/Storage.h"
 #include "platform/engine/TestKit.h"
 #include "tools/driver/Driver.h"
+#include "tools/driver/Scenarios.h"
 #include "tools/driver/TableTouchPlayer.h"
 #include "platform/engine/Director.h"
 #include "table/SceneControl.h"
@@ -151,7 +152,11 @@ bool nextHandByTouch(Driver& driver, const std::function<void(const std::string&
 }  // namespace
 
 const std::vector<std::string>& roadScenarios() {
-  static const std::vector<std::string> names = {"main", "bad-login"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v = {"main", "bad-login"};
+    for (const Scenario& s : moreScenarios()) v.push_back(s.name);
+    return v;
+  }();
   return names;
 }
 
@@ -243,7 +248,12 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
     if (!ok) fail("no login");
     if (ok) reached("login");
   }
-  if (ok && options.hands <= 0) {
+  if (const Scenario* more = ok ? findScenario(options.scenario) : nullptr) {
+    ScenarioContext context{d, servers.get(), print, reached};
+    std::string why;
+    ok = more->run(context, &why);
+    if (!ok) report.failure = why.empty() ? options.scenario + " did not reach its end" : why;
+  } else if (ok && options.hands <= 0) {
     FirstMessages messages;
     ok = retried(d, options, print, "the seating", [&] { return d.enterGame(); }) || fail("not seated");
     report.seated = ok;
