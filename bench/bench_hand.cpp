@@ -1,5 +1,5 @@
-// Whole hands headless: the client and the stand-ins stepped on one virtual clock, as the demo
-// plays them. The counter is the CPU of one hand (the road's start-up shared among the hands).
+// Whole hands, headless and on the table scene by touches: the client and the stand-ins stepped
+// on one virtual clock, as the demo plays them. The counter is the CPU of one hand (the road's start-up shared among the hands).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,10 +32,11 @@ void startClientOnce() {
   zvRendererInit(1136, 640);
 }
 
-void BM_WholeHands(benchmark::State& state) {
+void wholeHands(benchmark::State& state, bool byTouch) {
   startClientOnce();
   zvtest::RoadOptions o;
   o.hands = static_cast<int>(state.range(0));
+  o.byTouch = byTouch;
   int64_t hands = 0;
   for (auto _ : state) {
     zvtest::RoadReport report;
@@ -49,6 +50,12 @@ void BM_WholeHands(benchmark::State& state) {
   state.counters["cpu_per_hand"] =
       benchmark::Counter(static_cast<double>(hands), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_WholeHands(benchmark::State& state) { wholeHands(state, false); }
 BENCHMARK(BM_WholeHands)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The same hands on the table scene, played by touches: every frame drawn, the person looking at
+// the screen each frame. Goal: 100 ms of CPU a hand.
+void BM_WholeHandsByTouch(benchmark::State& state) { wholeHands(state, true); }
+BENCHMARK(BM_WholeHandsByTouch)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
