@@ -58,6 +58,7 @@ void usage() {
       "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
       "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
       "       [--scenario NAME] [--verbose] [--no-road] [--realtime] [--headless-table]\n"
+      "       [--headless-start]\n"
       "  --storage DIR     the storage folder (default ./zv-storage/); it must be writable\n"
       "  --config FILE     configuration of the in-process Java part (a JSON object)\n"
       "  --shots DIR       a picture at each step of the road and of each new scene, named\n"
@@ -69,7 +70,8 @@ void usage() {
       "%s"
       "  --login HOST:PORT play against this login server instead of the embedded stand-ins\n"
       "                    (then on the real clock; otherwise everything runs on a virtual clock)\n"
-      "  --account NAME    the account to register or log in (default demo)\n"
+      "  --account NAME    the account to register or log in (default demo; through the screens:\n"
+      "                    typed into the login screen, default the one the device remembers)\n"
       "  --password PW     its password (default demo-pw)\n"
       "  --hands N         whole hands to play (default 1; 0 stops once the hand has started)\n"
       "  --bot-delay S     seconds the servers' bots take a move: the embedded stand-ins' setting\n"
@@ -81,6 +83,9 @@ void usage() {
       "  --headless-table  play the hands without the table scene; by default, against the\n"
       "                    embedded stand-ins, the road plays on the table scene by touches\n"
       "                    (with --login always headless)\n"
+      "  --headless-start  configuration, registration and login without the screens; by default\n"
+      "                    the road goes through the splash, loading and login screens by touches\n"
+      "                    (a fresh storage folder registers there, a used one logs in)\n"
       "  --realtime        with --no-road, run at the animation interval instead of the virtual clock\n"
       "The road's narrative goes to standard output, the system's log to STORAGE/%s.\n"
       "Exit status: 0 done, 1 the run failed (storage, servers, login, hands), 2 bad arguments or\n"
@@ -292,6 +297,7 @@ struct Args {
 int parseArgs(int argc, char** argv, Args& a, bool* done) {
   zvtest::RoadOptions& o = a.road_options;
   o.byTouch = true;
+  o.entryScreens = true;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
@@ -315,6 +321,10 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
       o.byTouch = false;
       continue;
     }
+    if (opt == "--headless-start") {
+      o.entryScreens = false;
+      continue;
+    }
     const bool takesValue = opt == "--storage" || opt == "--config" || opt == "--shots" || opt == "--login" ||
                             opt == "--account" || opt == "--password" || opt == "--hands" || opt == "--seconds" ||
                             opt == "--bot-delay" || opt == "--hand-seconds" || opt == "--scenario";
@@ -331,8 +341,10 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
       a.shots = v;
     } else if (opt == "--account") {
       o.account = v;
+      o.typeAccount = true;
     } else if (opt == "--password") {
       o.password = v;
+      o.typeAccount = true;
     } else if (opt == "--login") {
       if (!zvargs::parseHostPort(v, o.loginHost, o.loginPort))
         return badArguments("--login wants HOST:PORT with a port from 1 to 65535, not '" + v + "'");

@@ -1,6 +1,8 @@
 // zv-standin: the operator's servers on loopback, until interrupted.
 //   zv-standin [--login-port N] [--web-port N] [--db FILE] [--game ID:ONLINE:MAX[:closed]]...
 //              [--bot-delay SECONDS] [--keep-alive SECONDS] [--drop-after-plays N]
+//              [--flag-into 0|1] [--games N] [--update-flags A:F] [--new-player-to-table 0|1]
+//              [--refuse-registrations N]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "tools/driver/Args.h"
 #include "tools/standin/StandinServers.h"
 #include "tools/standin/WebServer.h"
+#include "tools/standin/web/TableRoutes.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -31,7 +34,19 @@ const char* const kUsage =
     "                        for one path (the next TIMES requests); MODE one of normal, error, drop,\n"
     "                        stall, malformed, shape, numbers, notgb (repeatable)\n"
     "  --drop-after-plays N  close the game connection of the client whose card play is a game\n"
-    "                        server's Nth, once (default 0: never)\n";
+    "                        server's Nth, once (default 0: never)\n"
+    "  --table-extras LIST   what the game servers send beside the hand: notices (broadcasts and tips),\n"
+    "                        tasks (task records), break (a break-through on chair 0), kind6, kind7\n"
+    "                        (the return kind at the hand end), match, closing (notices of types 4\n"
+    "                        and 4096) or all, comma-separated\n"
+    "  --no-opponents 0|1    1: the game servers find nobody of the user's level until asked to match\n"
+    "                        more widely\n"
+    "  --table-hd-shape S    the table activity reply: normal, no-hd2, hd1-text or content-number\n"
+    "  --flag-into 0|1       the configuration's lobby-entry flag (default 1; 0: the client opens the hall)\n"
+    "  --games N             games in the game list: 1, 2 (default), 3 or 12\n"
+    "  --update-flags A:F    the own game's analytics-update and force-update flags (default 0:0)\n"
+    "  --new-player-to-table 0|1  a device's first account goes straight to a table (default 0)\n"
+    "  --refuse-registrations N   refuse the first N registrations (default 0)\n";
 
 // ID:ONLINE:MAX or ID:ONLINE:MAX:closed, each number plain decimal.
 bool parseGame(const std::string& text, standin::GameServerOptions& g) {
@@ -57,6 +72,29 @@ bool parseGame(const std::string& text, standin::GameServerOptions& g) {
   return true;
 }
 
+// The table extras: a comma-separated list of notices, tasks, break, kind6, kind7, match (a type-4
+// notice at the deal), closing (a type-4096 notice at the end) or all.
+const char kExtrasNames[] = "notices, tasks, break, kind6, kind7, match, closing, all";
+bool parseTableExtras(const std::string& list, standin::TableExtras& x) {
+  const standin::TableExtras every = standin::TableExtras::all();
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = list.find(',', from);
+    const std::string w = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    if (w == "all") x = every;
+    else if (w == "notices") x.notices = every.notices;
+    else if (w == "tasks") x.taskRecords = true;
+    else if (w == "break") x.breakThroughChair = every.breakThroughChair;
+    else if (w == "kind6") x.endKind = 6;
+    else if (w == "kind7") x.endKind = 7;
+    else if (w == "match") x.notices.push_back({4, "目前没有空闲的同等级别玩家", false});
+    else if (w == "closing") x.notices.push_back({4096, "房间即将关闭", true});
+    else return false;
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
+
 int bad(const std::string& line) {
   std::fprintf(stderr, "zv-standin: %s\n%s", line.c_str(), kUsage);
   return 2;
@@ -68,6 +106,7 @@ int main(int argc, char** argv) {
   options.database = "standin-accounts.db";
   bool customGames = false;
   std::vector<std::string> webSwitches;
+  bool noOpponents = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -76,7 +115,9 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return bad(a == "--login-port" || a == "--web-port" || a == "--db" || a == "--game" ||
                                           a == "--bot-delay" || a == "--keep-alive" || a == "--drop-after-plays" ||
-                                          a == "--web-switch"
+                                          a == "--web-switch" || a == "--flag-into" || a == "--games" ||
+                                          a == "--update-flags" || a == "--new-player-to-table" ||
+                                          a == "--refuse-registrations"
                                       ? a + " wants a value"
                                       : "unknown option " + a);
     const std::string v = argv[++i];
@@ -102,6 +143,38 @@ int main(int argc, char** argv) {
       long n = 0;
       if (!zvargs::parseCount(v, 0, 1000000, n)) return bad("--drop-after-plays wants a count");
       options.dropAfterPlays = static_cast<uint32_t>(n);
+    } else if (a == "--flag-into" || a == "--new-player-to-table") {
+      long n = 0;
+      if (!zvargs::parseCount(v, 0, 1, n)) return bad(a + " wants 0 or 1");
+      (a == "--flag-into" ? options.rules.flagInto : options.rules.newPlayerToTable) = static_cast<int32_t>(n);
+    } else if (a == "--games") {
+      long n = 0;
+      if (!zvargs::parseCount(v, 1, 12, n) || (n != 1 && n != 2 && n != 3 && n != 12))
+        return bad("--games wants 1, 2, 3 or 12");
+      options.rules.gameListSize = static_cast<int>(n);
+    } else if (a == "--update-flags") {
+      long an = 0, force = 0;
+      const size_t colon = v.find(':');
+      if (colon == std::string::npos || !zvargs::parseCount(v.substr(0, colon), 0, 1, an) ||
+          !zvargs::parseCount(v.substr(colon + 1), 0, 1, force))
+        return bad("--update-flags wants A:F, each 0 or 1");
+      options.rules.analyticsUpdate = static_cast<int32_t>(an);
+      options.rules.forceUpdate = static_cast<int32_t>(force);
+    } else if (a == "--refuse-registrations") {
+      long n = 0;
+      if (!zvargs::parseCount(v, 0, 1000000, n)) return bad("--refuse-registrations wants a count");
+      options.rules.refuseRegistrations = static_cast<uint32_t>(n);
+    } else if (a == "--table-extras") {
+      if (!parseTableExtras(v, options.table.extras)) return bad("--table-extras wants a list of " + std::string(kExtrasNames));
+    } else if (a == "--no-opponents") {
+      long n = 0;
+      if (!zvargs::parseCount(v, 0, 1, n)) return bad("--no-opponents wants 0 or 1");
+      noOpponents = n == 1;
+    } else if (a == "--table-hd-shape") {
+      zvstandin::webroutes::TableActivityShape shape;
+      if (!zvstandin::webroutes::tableActivityShapeFromName(v, shape))
+        return bad("--table-hd-shape wants normal, no-hd2, hd1-text or content-number");
+      zvstandin::webroutes::setTableActivityShape(shape);
     } else if (a == "--web-switch") {
       zvstandin::WebServer::Mode mode;
       const size_t eq = v.find('=');
@@ -113,6 +186,7 @@ int main(int argc, char** argv) {
       return bad("unknown option " + a);
     }
   }
+  for (standin::GameServerOptions& g : options.gameServers) g.noOpponents = noOpponents;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   if (!standin::start(options)) return 1;

@@ -69,6 +69,8 @@ void HostJavaPart::loadConfigText(const std::string& json) {
   if (!r->parse(json.data(), json.data() + json.size(), &v, &err) || !v.isObject()) return;
   if (v["iconPath"].isString()) m_iconPath = v["iconPath"].asString();
   if (v["emei"].isString()) m_emei = v["emei"].asString();
+  if (v["shareCallsBack"].isBool()) m_shareCallsBack = v["shareCallsBack"].asBool();
+  if (v["shareResultText"].isString()) m_shareText = v["shareResultText"].asString();
   if (v["vision"].isString()) m_vision = v["vision"].asString();
   if (v["isIpad"].isBool()) m_ipad = v["isIpad"].asBool();
   if (v["yunYingShang"].isInt()) m_yys = v["yunYingShang"].asInt();
@@ -237,7 +239,11 @@ std::string HostJavaPart::getDownloadSize(const std::string& url) {
 }
 void HostJavaPart::openHttpWeb(const std::string& url) { record("openHttpWeb", {url}); }
 void HostJavaPart::recharge(int payKind, int gameKind, int userId, float amount, const std::string& product) {
-  record("recharge", {num(payKind), num(gameKind), num(userId), fnum(amount), product});
+  if (!record("recharge", {num(payKind), num(gameKind), num(userId), fnum(amount), product})) return;
+  if (!m_payment) return;
+  const std::string order = m_payment(userId, amount, product);
+  if (!order.empty()) paymentResult(order);
+  rechargeDone();
 }
 void HostJavaPart::UMFeedBack() { record("UMFeedBack", {}); }
 void HostJavaPart::onUMengUpdateCreat() { record("onUMengUpdateCreat", {}); }
@@ -277,7 +283,8 @@ bool HostJavaPart::isIpad() {
 }
 void HostJavaPart::weiXinShare(int kind, const std::string& title, const std::string& text, const std::string& link,
                                const std::string& icon) {
-  record("weiXinShare", {num(kind), title, text, link, icon});
+  if (!record("weiXinShare", {num(kind), title, text, link, icon})) return;
+  if (m_shareCallsBack) callNative("weiXinShareSuccess", {num(kind), m_shareText});
 }
 
 }  // namespace zjava

@@ -35,6 +35,12 @@ class HostJavaPart : public IJavaPart {
   void setYunYingShang(int v) { m_yys = v; }
   void setStartOtherAppResult(int v) { m_startOther = v; }
   void setMissing(const std::string& method) { m_missing.push_back(method); }
+  // With the switch on, weiXinShare answers at once with weiXinShareSuccess(kind, text), as the
+  // WeChat SDK does after a share went out. Config keys "shareCallsBack", "shareResultText".
+  void setShareCallsBack(bool on, const std::string& text = "wx-host-share") {
+    m_shareCallsBack = on;
+    m_shareText = text;
+  }
 
   // The Java part calling the system's natives back, as a real one would: by native name with
   // text arguments ("sendSDKAccount", {"acc"}), handed to the engine thread in call order.
@@ -55,6 +61,14 @@ class HostJavaPart : public IJavaPart {
   }
   // The payment page closed (rechargeComplete).
   bool rechargeDone() { return callNative("rechargeComplete"); }
+
+  // The payment SDK behind `recharge`, installed by the tests and the desktop program: asked for an
+  // order (user id, amount in yuan, product text) it answers the order code, or an empty text when
+  // no order was made. After the recorded call the host answers as a finished payment would:
+  // helperCallBack with the code (only when there is one), then rechargeComplete. Both go through
+  // the native dispatcher, so they run on the engine thread after the buying handler has returned.
+  using PaymentHandler = std::function<std::string(int userId, float amount, const std::string& product)>;
+  void setPaymentHandler(PaymentHandler handler) { m_payment = std::move(handler); }
 
   const std::vector<JavaCall>& calls() const { return m_calls; }
   void clearCalls() { m_calls.clear(); }
@@ -109,6 +123,9 @@ class HostJavaPart : public IJavaPart {
   int m_updateVision = 0;
   int m_startOther = 0;
   int m_endUpdateIcon = 1;
+  bool m_shareCallsBack = false;
+  std::string m_shareText = "wx-host-share";
+  PaymentHandler m_payment;
 };
 
 // The text with the values of password-like keys ("pwd", "psd", "password", ...) as "***"; every

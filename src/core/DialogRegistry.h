@@ -20,6 +20,9 @@ struct DialogArgs {
   std::string url;        // the request whose cached reply the dialog reads
   std::string text1, text2;
   zge::Ref* record = nullptr;  // a notification record; the factory copies what it keeps
+  // The opener's answer hook (the rounds-draw prompt: 1 go to the draw, 0 wait); empty for the
+  // dialog's own default. Called while the opener is still there.
+  std::function<void(int)> callback;
 };
 
 class DialogRegistry {

@@ -59,10 +59,51 @@ struct tagGlobalGameOlineCount {
   int32_t count = 0;
 };
 
-// Records of the match hall; nothing fills them.
-struct tagGameMatchServer {};
-struct tagGameMatchRule {};
-struct tagGameMatchRanking {};
+// Records of the match hall; nothing fills them. Texts are fixed buffers as on the wire, read
+// with a bound (a server's text need not end in the buffer).
+struct tagGameMatchServer {
+  uint32_t dwMatchID = 0;
+  uint8_t cbReserved1[8] = {};
+  char szMatchName[70] = {};
+  uint16_t wMatchType = 0;  // 1 regular, 2 timed, 4 big match, 8 rebate match
+  char szTimeDesc[64] = {};
+  char szStartDate[32] = {};  // "Y-M-D"
+  char szEndDate[32] = {};
+  char szStartTime[32] = {};  // "h:m:s"
+  char szEndTime[32] = {};
+  uint8_t cbReserved2[18] = {};
+  uint16_t wAwardType = 0;
+  char szAwardDesc[76] = {};
+  uint16_t wMinPlayers = 0;
+  uint16_t wMaxPlayers = 0;
+  uint16_t wRounds = 0;  // 0: not shown
+  uint16_t wReserved = 0;
+  int32_t lConditionA = 0;  // shown with the gold icon
+  int32_t lConditionB = 0;  // shown with the coupon icon
+  uint16_t wMinAge = 0;
+  uint16_t wLevel = 0;
+};
+enum : uint16_t { MATCH_TEXT_RULE = 10, MATCH_TEXT_AWARD = 20 };
+struct tagGameMatchRule {
+  uint32_t dwMatchID = 0;
+  uint16_t wReserved1 = 0;
+  uint16_t wTextKind = 0;  // MATCH_TEXT_RULE or MATCH_TEXT_AWARD
+  uint16_t wReserved2 = 0;
+  char szText[256] = {};
+};
+struct tagGameMatchRanking {
+  uint32_t dwMatchID = 0;
+  uint32_t dwRank = 0;
+  char szNickName[32] = {};
+  int32_t lScore = 0;
+};
+// A record's text up to its first NUL or the buffer's end.
+template <size_t N>
+std::string matchText(const char (&buf)[N]) {
+  size_t n = 0;
+  while (n < N && buf[n]) ++n;
+  return std::string(buf, n);
+}
 
 // Settings of the web hosts and the SMS signature word (defaults in GlobalUnits.cpp).
 extern const char* const kOperatorHostKey;  // "ZV_OPERATOR_HOST"

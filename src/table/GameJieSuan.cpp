@@ -23,6 +23,7 @@
 #include "table/SceneView.h"
 #include "table/TRQUserInfoFromSprite.h"
 #include "table/TRQsound.h"
+#include "table/UIRollNum.h"
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/GraySprite.h"
 #include "zv_net/MsgDispatch.h"
@@ -237,10 +238,17 @@ bool GameJieSuan::init() {
   return true;
 }
 
-zge::LabelAtlas* GameJieSuan::amountOn(zge::Sprite* board, int64_t amount, bool winner, const zge::Vec2& where) {
+zge::LabelAtlas* GameJieSuan::amountOn(zge::Sprite* board, int64_t amount, bool winner, const zge::Vec2& where,
+                                        int index) {
   if (!board) return nullptr;
-  // A winner's figure: the plain grouped amount (the rolling number's last state).
-  const std::string text = winner ? grouped(amount) : lossText(amount);
+  if (winner) {
+    UIRollNum* roll = UIRollNum::UIRollNumWith(amount, where, 36, 48);
+    if (!roll) return nullptr;
+    board->addChild(roll, 2);
+    m_rolls[index] = roll;
+    return nullptr;
+  }
+  const std::string text = lossText(amount);
   zge::LabelAtlas* label = zge::LabelAtlas::create(text, kLossDigits, 36, 48, '0');
   if (!label) return nullptr;
   label->setPosition(where);
@@ -314,7 +322,7 @@ void GameJieSuan::setData(SceneData* data) {
     zge::Vec2 where(250, 90);
     if (index == 1 && !m_bankerWon) where = zge::Vec2(250, 65);
     if (index == 2 && !m_bankerWon) where = zge::Vec2(225, 95);
-    m_amounts[index] = amountOn(board, amount, winner, where);
+    m_amounts[index] = amountOn(board, amount, winner, where, index);
   }
   setCallBetTimes(data->m_iMultiple, m_bankerWon);
   buildBanner(data->m_iLastTurnWinner == -1 || !m_bankerWon, data->m_ByteResultLevel);
@@ -466,7 +474,13 @@ bool GameJieSuan::offerLuckDraw() {
   std::snprintf(text, sizeof text, "已经完成%d局游戏，可以去抽奖啦！", needed);
   DialogArgs args;
   args.text1 = text;
-  args.record = this;  // the prompt answers through luckDrawOK / luckDrawCancel of this layer
+  // The prompt is this layer's child, so the layer outlives every answer.
+  args.callback = [this](int go) {
+    if (go)
+      luckDrawOK(nullptr);
+    else
+      luckDrawCancel(nullptr);
+  };
   zge::Node* dialog = DialogRegistry::create(kDrawDialog, args);
   if (!dialog) return false;
   addChild(dialog, kDrawPromptZ);

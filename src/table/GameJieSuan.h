@@ -18,6 +18,7 @@ class Menu;
 class MenuItem;
 }  // namespace zge
 class TRQUserInfoFromSprite;
+class UIRollNum;
 
 class GameJieSuan : public zge::Layer, public BaseObject {
  public:
@@ -81,6 +82,8 @@ class GameJieSuan : public zge::Layer, public BaseObject {
   zge::LabelAtlas* valueLabel() const { return m_valueLabel; }
   // The amount shown on a panel's board (a loss label or the winner's figure).
   zge::LabelAtlas* amountLabel(int i) const { return i >= 0 && i < 3 ? m_amounts[i] : nullptr; }
+  // A winner's rolling amount (null for a loser's board, whose figure is its loss label).
+  UIRollNum* rollNumber(int i) const { return i >= 0 && i < 3 ? m_rolls[i] : nullptr; }
   zge::Sprite* badge(int i) const { return i >= 0 && i < 3 ? m_badges[i] : nullptr; }
   zge::Sprite* ribbon() const { return m_ribbon; }
   zge::Sprite* face() const { return m_face; }
@@ -103,12 +106,14 @@ class GameJieSuan : public zge::Layer, public BaseObject {
   void loginLater(float dt);
   void setCallBetTimes(int multiple, bool bankerWon);
   void buildBanner(bool lost, int level);
-  zge::LabelAtlas* amountOn(zge::Sprite* board, int64_t amount, bool winner, const zge::Vec2& where);
+  // A loser's label; a winner's amount rolls up instead (m_rolls).
+  zge::LabelAtlas* amountOn(zge::Sprite* board, int64_t amount, bool winner, const zge::Vec2& where, int index);
 
   SceneData* m_pData = nullptr;
   TRQUserInfoFromSprite* m_panels[3] = {};
   zge::Sprite* m_boards[3] = {};
   zge::LabelAtlas* m_amounts[3] = {};
+  UIRollNum* m_rolls[3] = {};
   zge::Sprite* m_badges[3] = {};
   int m_ownPanel = 0;
   bool m_bankerWon = false;

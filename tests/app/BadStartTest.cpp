@@ -137,12 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadStart{"HandsNotACount", {"--hands", "2x"}, 2, "--hands wants a count", true},
         BadStart{"UnknownOption", {"--fast"}, 2, "unknown option --fast", true},
         BadStart{"NothingListening", {"--login", "127.0.0.1:{closed}"}, 1,
-                 "road failed: no configuration: cannot connect to the login server 127.0.0.1:{closed} (3 attempts)",
+                 "road failed: the entry screens: the loading screen stopped: 网络连接失败！",
                  false},
         BadStart{"SilentServer", {"--login", "127.0.0.1:{silent}"}, 1,
-                 "road failed: no configuration: no answer from 127.0.0.1:{silent} within 5 s (3 attempts)", false},
+                 "road failed: the entry screens: no configuration from the login server within 15 s", false},
         BadStart{"WrongPassword", {"--login", "127.0.0.1:{login}", "--account", "alice", "--password", "wrong"}, 1,
-                 "road failed: login refused: ", false}),
+                 "road failed: the entry screens: the login screen says: 账号或密码错误", false}),
     [](const ::testing::TestParamInfo<BadStart>& i) { return std::string(i.param.name); });
 
 class Zvdemo : public ::testing::Test {

@@ -68,10 +68,26 @@ TEST_F(ZvdemoScenario, MainIsTheDefaultAndItsPicturesNameEachStep) {
     EXPECT_EQ(static_cast<size_t>(std::stoi(p.substr(0, 2))), steps.size() + 1) << p;
     steps.push_back(p.substr(8, p.size() - 12));
   }
-  std::vector<std::string> roadSteps;
-  for (const std::string& s : steps)
-    if (s == "config" || s == "login" || s == "seated" || s == "hand-1") roadSteps.push_back(s);
-  EXPECT_EQ((std::vector<std::string>{"config", "login", "seated", "hand-1"}), roadSteps);
+  auto roadSteps = [](const std::vector<std::string>& all) {
+    std::vector<std::string> road;
+    for (const std::string& s : all)
+      if (s == "opening" || s == "loading" || s == "login-screen" || s == "registration" || s == "config" ||
+          s == "login" || s == "seated" || s == "hand-1")
+        road.push_back(s);
+    return road;
+  };
+  // A fresh storage folder registers on the login screen.
+  EXPECT_EQ((std::vector<std::string>{"opening", "loading", "login-screen", "registration", "seated", "hand-1"}),
+            roadSteps(steps));
+
+  // The second run on that folder logs in with the remembered account.
+  zvtest::Program again(dir, "again");
+  ASSERT_TRUE(again.start({ZV_DEMO_PROGRAM, "--storage", dir + "st/", "--shots", dir + "shots2/", "--seconds", "0"}));
+  ASSERT_EQ(0, again.wait(90)) << again.out() << again.err();
+  std::vector<std::string> second;
+  for (const std::string& p : pictures(dir + "shots2/")) second.push_back(p.substr(8, p.size() - 12));
+  EXPECT_EQ((std::vector<std::string>{"opening", "loading", "login-screen", "login", "seated", "hand-1"}),
+            roadSteps(second));
 }
 
 // A long run pictures its first and last hands only.
@@ -82,9 +98,15 @@ TEST_F(ZvdemoScenario, OfManyHandsTheFirstAndTheLastArePictured) {
   ASSERT_EQ(0, demo.wait(90)) << demo.out() << demo.err();
   if (!zge::Picture::available()) GTEST_SKIP() << "no picture renderer in this build";
   std::vector<std::string> hands;
-  for (const std::string& p : pictures(dir + "shots/"))
-    if (p.find("-main-hand-") == 2) hands.push_back(p.substr(8));
+  bool resultPictured = false;
+  for (const std::string& p : pictures(dir + "shots/")) {
+    // The step pictures of the hands; the result screen that follows the last hand is a scene
+    // picture of its own ("hand-3-Scene").
+    if (p.find("-main-hand-") == 2 && p.find('-', 13) == std::string::npos) hands.push_back(p.substr(8));
+    if (p.find("-main-result") == 2) resultPictured = true;
+  }
   EXPECT_EQ((std::vector<std::string>{"hand-1.png", "hand-3.png"}), hands);
+  EXPECT_TRUE(resultPictured);
 }
 
 TEST_F(ZvdemoScenario, AnUnknownRoadIsABadArgumentAndHelpListsTheRoads) {

@@ -17,6 +17,8 @@ class DialogRegistryTest : public zvtest::ZvTest {
 };
 
 TEST_F(DialogRegistryTest, EmptySlotIsNotShownAndBuildsNothing) {
+  // The dialogs fill their slots when the program starts: empty them to see an empty slot.
+  for (const char* n : {"LuckDrawDialog", "ShareDialog", "JinBiChouJiangDialog"}) DialogRegistry::clear(n);
   zge::Log::clearCaptured();
   EXPECT_FALSE(DialogRegistry::has("LuckDrawDialog"));
   EXPECT_FALSE(DialogRegistry::isShowed("LuckDrawDialog"));

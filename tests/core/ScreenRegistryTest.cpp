@@ -42,6 +42,7 @@ TEST_F(ScreenRegistryTest, WhatEachKindOfSlotYields) {
   EXPECT_EQ(ScreenRegistry::create(ScreenRegistry::TableScene), nullptr);
   EXPECT_TRUE(zge::Log::contains("table scene failed to build"));
 
+  ScreenRegistry::set(ScreenRegistry::HallScene, nullptr);  // an empty slot
   zge::Scene* hall = ScreenRegistry::create(ScreenRegistry::HallScene);
   ASSERT_NE(hall, nullptr);
   EXPECT_EQ(hall->getName(), "hall");

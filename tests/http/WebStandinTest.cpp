@@ -331,6 +331,29 @@ TEST_F(WebStandinTest, TheSmsPaymentNotificationPaysTheSignedOrderOnce) {
   CGlobalUnits::m_smsDwUserID = CGlobalUnits::m_smsCallback = 0;
 }
 
+// An order of the login server's payment path is credited by its 4/469; the notice of the same
+// order must not pay it a second time.
+TEST_F(WebStandinTest, TheNoticeOfALoginServerOrderPaysNothingMore) {
+  const uint32_t id = account("fred", 100);
+  zvstandin::WebRules r = rules;
+  r.paidByLogin = [](uint32_t order) { return order == 4712; };
+  ASSERT_TRUE(server.setAccounts(&store, r));
+  auto notify = [&](uint32_t order) {
+    CGlobalUnits::m_smsDwUserID = static_cast<int>(id);
+    CGlobalUnits::m_smsCallback = static_cast<int>(order);
+    host()->clearCalls();
+    g_GlobalUnits.yidongSMSFinishFromHttp();
+    EXPECT_TRUE(zvtest::pumpFrames([&] { return host()->countCalls("yiDongSMSResultOK") > 0; }, 10));
+    const zjava::JavaCall* call = host()->lastCall("yiDongSMSResultOK");
+    CGlobalUnits::m_smsDwUserID = CGlobalUnits::m_smsCallback = 0;
+    return call && !call->args.empty() ? call->args[0] : std::string();
+  };
+  EXPECT_EQ(notify(4712), "1");  // answered as paid
+  EXPECT_EQ(storedGold(id), 100);
+  EXPECT_EQ(notify(4713), "1");  // not one of its orders: the web pays it
+  EXPECT_EQ(storedGold(id), 100 + rules.smsPaymentGold);
+}
+
 TEST_F(WebStandinTest, QueriesThatNameNobodyMoveNothing) {
   const uint32_t id = account("erin", 5000);
   const char* users[] = {"12a", "-1", "0", "99999999999999999999", "%31%30%30%30%31%27", ""};

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/EntityMgr.h"
+#include "core/ScreenRegistry.h"
+#include "platform/engine/Node.h"
 #include "support/DemoRoad.h"
 #include "support/Driver.h"
 #include "support/Fixture.h"
@@ -105,6 +107,8 @@ TEST_F(EndToEnd, SecondRegistrationOfAnAccountFails) {
 }
 
 TEST_F(EndToEnd, RefusedSeatGoesBackToTheLobbyState) {
+  // A bare lobby: the lobby screen reads the return code and resets it on entering.
+  ScreenRegistry::set(ScreenRegistry::LobbyScene, [] { return zge::Scene::create(); });
   start();
   registerAndLogin();
   servers.game(0)->faults().refuseSeat = true;
@@ -116,6 +120,8 @@ TEST_F(EndToEnd, RefusedSeatGoesBackToTheLobbyState) {
 }
 
 TEST_F(EndToEnd, RefusedGameLoginSetsTheErrorText) {
+  // A bare lobby: the lobby screen reads the return code and resets it on entering.
+  ScreenRegistry::set(ScreenRegistry::LobbyScene, [] { return zge::Scene::create(); });
   start();
   registerAndLogin();
   servers.game(0)->faults().refuseLogin = true;

@@ -133,7 +133,8 @@ TEST_F(UserServices, ShopSendsTheGiftPackFirstAndTheEndMarkerLast) {
     answers->shop.clear();
     ASSERT_TRUE(request(reqbody::sendGetShopInfoPacket(uid(), type),
                         [&] { return !answers->shop.empty() && answers->shop.back().lResultCode == -1; }));
-    ASSERT_EQ(4u, answers->shop.size()) << type;
+    // The gift pack, the catalogue, the end marker.
+    ASSERT_EQ(2 + standin::LoginServer::shopCatalogue().size(), answers->shop.size()) << type;
     EXPECT_EQ(0, answers->shop.front().lShopType);
     EXPECT_STREQ("超值礼包", answers->shop.front().szName);
     EXPECT_EQ(static_cast<int32_t>(type), answers->shop[1].lShopType);
@@ -143,6 +144,7 @@ TEST_F(UserServices, ShopSendsTheGiftPackFirstAndTheEndMarkerLast) {
 
 TEST_F(UserServices, CouponExchangeNeedsEnoughCoupons) {
   ASSERT_TRUE(driver->registerAccount("saver", "pw"));
+  setFigures("saver", 100, 0);
   ASSERT_TRUE(request(reqbody::sendChargePacket(uid(), 1, "", stored().c_str()),
                       [&] { return answers->charges.size() == 1; }));
   EXPECT_NE(0, answers->charges[0]);
@@ -151,8 +153,9 @@ TEST_F(UserServices, CouponExchangeNeedsEnoughCoupons) {
   ASSERT_TRUE(request(reqbody::sendChargePacket(uid(), 1, "", stored().c_str()),
                       [&] { return answers->charges.size() == 2; }));
   EXPECT_EQ(0, answers->charges[1]);
-  EXPECT_EQ(100 + 100 * 100, driver->gold());
-  EXPECT_EQ(50, driver->user().lCoupons);
+  // Gold takes every coupon at the configured rate.
+  EXPECT_EQ(100 + 150 * 100, driver->gold());
+  EXPECT_EQ(0, driver->user().lCoupons);
 }
 
 class PassWatcher : public zge::Ref {

@@ -41,7 +41,9 @@ TEST_F(TouchRoad, PlaysAHandByTouchesAndTheGoldIsTheServers) {
   for (const char* line : {"on the table scene from the lobby", "by touch: play ", ": agrees"})
     EXPECT_NE(std::string::npos, all.find(line)) << line << "\n" << all;
   // The steps a person wants to see, in the order they come.
-  const std::vector<std::string> wanted = {"seated", "deal", "bidding", "trump", "bury", "trick", "final-trick", "hand-1", "leaving"};
+  // From the lobby's quick start back to the lobby through the result screen.
+  const std::vector<std::string> wanted = {"lobby",       "seated", "deal",   "bidding",    "trump", "bury",
+                                           "trick",       "final-trick", "hand-1", "result", "lobby-after"};
   auto at = steps.begin();
   for (const std::string& s : wanted) {
     at = std::find(at, steps.end(), s);

@@ -8,7 +8,10 @@
 #include "platform/engine/Storage.h"
 #include "platform/engine/TestKit.h"
 #include "tools/driver/Driver.h"
+#include "tools/driver/EntryTouchPlayer.h"
+#include "platform/java/JavaPart.h"
 #include "tools/driver/Scenarios.h"
+#include "tools/driver/LobbyTouchPlayer.h"
 #include "tools/driver/TableTouchPlayer.h"
 #include "platform/engine/Director.h"
 #include "table/SceneControl.h"
@@ -17,6 +20,8 @@
 #include "zv_net/RoomFrame.h"
 #include "zv_net/UserItem.h"
 #include "tools/standin/StandinServers.h"
+#include "tools/standin/WebServer.h"
+#include "core/GlobalUnits.h"
 
 namespace zvtest {
 
@@ -137,18 +142,6 @@ bool playOneHandByTouch(Driver& driver, standin::Servers* servers, const RoadOpt
   return checkWithServer(driver, servers, print, report, result, agrees, line);
 }
 
-// From the end of a hand on the table scene to the next one: the result screen's way back.
-bool nextHandByTouch(Driver& driver, const std::function<void(const std::string&)>& print) {
-  // The end-of-hand sequence hands over to the result screen first.
-  driver.pump([] { return runningTable() == nullptr; }, 30);
-  const SceneControl::ResultEntry e = SceneControl::enterFromResult();
-  if (e != SceneControl::ResultEntry::Entered && e != SceneControl::ResultEntry::AlreadyPending) {
-    print("the next table could not be entered from the result screen");
-    return false;
-  }
-  print("next hand asked for from the result screen");
-  return driver.pump([] { return runningTable() != nullptr; }, 5);
-}
 }  // namespace
 
 const std::vector<std::string>& roadScenarios() {
@@ -189,7 +182,11 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
     standin::Options o;
     o.loginPort = 0;
     o.stepped = true;
-    o.startWeb = false;  // nothing on the road asks the web services
+    if (options.scenario == "hall") o.rules.flagInto = 0;  // the login leads to the hall
+    // Through the screens a device keeps its account from run to run: so do the servers.
+    if (options.entryScreens && zjava::JavaPart::get())
+      o.database = zjava::JavaPart::get()->getIconPath() + "standin-accounts.db";
+    o.startWeb = true;  // the lobby asks the web services
     o.table.botDelay = options.botDelay;
     if (!servers->start(o)) {
       report.failure = "the stand-in servers did not start";
@@ -198,10 +195,19 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
     }
     host = "127.0.0.1";
     port = servers->loginPort();
+    std::string webLine;
+    if (zvstandin::WebServer* web = servers->web()) {
+      for (const char* key : {kOperatorHostKey, kPayHostKey, kWebHostKey, kMobileWebHostKey})
+        zge::UserDefault::getInstance()->setStringForKey(key, web->baseUrl());
+      webLine = ", web services " + web->baseUrl();
+    }
     print("stand-in servers: login 127.0.0.1:" + std::to_string(port) + ", " +
-          std::to_string(servers->gameServerCount()) + " game servers");
+          std::to_string(servers->gameServerCount()) + " game servers" + webLine);
   }
-  zge::RefPtr<Driver> driver(new Driver(print));
+  // The desktop program starts through the entry screens, as a player does; tests that need the
+  // headless start keep it.
+  const bool screens = options.entryScreens && !badLogin;
+  zge::RefPtr<Driver> driver(new Driver(print, screens));
   driver->release();
   if (servers) {
     standin::Servers* s = servers.get();
@@ -224,11 +230,29 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
       report.failure = what + ": " + d.lastError() + (attempts > 1 ? " (" + std::to_string(attempts) + " attempts)" : "");
     return false;
   };
-  bool ok = retried(d, options, print, "the configuration", [&] { return d.fetchConfig(); }) ||
-            fail("no configuration");
-  if (ok) reached("config");
-  if (ok && !d.registerAccount(options.account, options.password)) ok = true;  // may exist already
-  if (ok && badLogin) {
+  bool ok = false;
+  if (screens) {
+    EntryTouchPlayer person(d, print, reached);
+    EntryRoad entry;
+    if (options.typeAccount) {
+      entry.account = options.account;
+      entry.password = options.password;
+    }
+    EntryOutcome outcome;
+    ok = person.run(entry, outcome);
+    if (!ok) {
+      report.failure = "the entry screens: " + outcome.failure;
+      print(report.failure);
+    }
+  } else {
+    ok = retried(d, options, print, "the configuration", [&] { return d.fetchConfig(); }) ||
+         fail("no configuration");
+  }
+  if (ok && !screens) reached("config");
+  if (ok && !screens && !d.registerAccount(options.account, options.password)) ok = true;  // may exist already
+  if (ok && screens) {
+    // Signed in through the login screen.
+  } else if (ok && badLogin) {
     // Never the password the account was made with, so the server must refuse it.
     const std::string wrong = options.password + "-wrong";
     if (d.login(options.account, wrong)) {
@@ -263,14 +287,23 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
       reached("hand-started");
     }
   } else if (ok) {
+    LobbyTouchPlayer lobby(d, print);
     if (options.byTouch) {
-      ok = retried(d, options, print, "the seating at the table scene", [&] { return enterTableFromLobby(d, 10); }) ||
-           fail("not seated at the table scene");
+      // The lobby's quick start, by a touch on its tile.
+      ok = lobby.waitForLobby(10) || fail("no lobby after the login");
+      if (ok) {
+        if (!lobby.settle(30, [&] { reached("lobby-chain"); }))
+          print("the lobby's start-up pop-ups did not all go; trying the quick start anyway");
+        print("in the lobby: " + std::to_string(d.gold()) + " gold");
+        reached("lobby");
+        ok = lobby.quickStart(10) || fail("not seated at the table scene");
+      }
       if (ok) {
         const std::vector<uint32_t> users = d.tableUsers();
         IUserItem* me = EntityMgr::instance()->createActor()->getRoomFrame()->getMeUserItem();
         print("seated at table " + std::to_string(me ? me->getTableID() : 0) + " with " +
-              std::to_string(users.empty() ? 0 : users.size() - 1) + " other players, on the table scene from the lobby");
+              std::to_string(users.empty() ? 0 : users.size() - 1) +
+              " other players, on the table scene from the lobby's quick start");
       }
     } else {
       ok = retried(d, options, print, "the seating", [&] { return d.enterTable(); }) || fail("not seated");
@@ -279,9 +312,20 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
     if (ok) reached("seated");
     report.goldBefore = d.gold();
     for (int h = 0; ok && options.byTouch && h < options.hands; ++h) {
-      if (h > 0 && !nextHandByTouch(d, print)) ok = fail("no next table");
+      if (h > 0) {
+        ok = lobby.throughResult(true, 30) || fail("no next table from the result screen");
+        if (ok) print("next hand asked for from the result screen");
+      }
       ok = ok && playOneHandByTouch(d, servers.get(), options, print, report);
       if (ok) reached("hand-" + std::to_string(h + 1));
+    }
+    if (ok && options.byTouch && options.hands > 0) {
+      ok = lobby.throughResult(false, 30, [&] { reached("result"); }) || fail("not back in the lobby");
+      if (ok) {
+        lobby.settle(10);
+        print("back in the lobby: " + std::to_string(d.gold()) + " gold");
+        reached("lobby-after");
+      }
     }
     for (int h = 0; ok && !options.byTouch && h < options.hands; ++h) {
       if (h > 0 && !d.nextHand()) {
@@ -293,8 +337,8 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
       if (ok) reached("hand-" + std::to_string(h + 1));
     }
   }
-  if (options.byTouch && runningTable()) {
-    reached("leaving");
+  if (options.byTouch && (runningTable() || runningLobby())) {
+    if (runningTable()) reached("leaving");
     // The table scene lets go of the room's own user item before the room is reset.
     zge::Scene* after = zge::Scene::create();
     after->setName("after-road");

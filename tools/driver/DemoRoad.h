@@ -29,6 +29,13 @@ struct RoadOptions {
   int attempts = 3;         // tries of the configuration, the login and the seating
   double retryPause = 1;    // seconds between two tries
   std::string scenario = "main";  // one of roadScenarios()
+  // Start through the splash, loading and login screens by touches (EntryTouchPlayer), which
+  // add the steps "opening", "loading", "login-screen", "registration" or "login", and "hall"
+  // when the login leads there; false: the headless configuration, registration and login.
+  bool entryScreens = false;
+  // With the screens: type `account` and `password` into the login screen's boxes in place of
+  // what the device remembers.
+  bool typeAccount = false;
   // The hands on the real table scene, entered as the lobby does and played by touches alone;
   // false: the headless table (TablePlayer). The touch road's steps add "deal", "bidding",
   // "trump", "bury", "trick" and "final-trick" (first hand only), and "leaving" before the road

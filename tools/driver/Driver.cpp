@@ -34,7 +34,15 @@ std::string secondsText(double s) {
 }
 }  // namespace
 
-Driver::Driver(std::function<void(const std::string&)> trace) : m_trace(std::move(trace)) {
+Driver::Driver(std::function<void(const std::string&)> trace, bool entryScreens) : m_trace(std::move(trace)) {
+  zge::Director* director = zge::Director::getInstance();
+  zge::Scene* shown = director->getNextScene() ? director->getNextScene() : director->getRunningScene();
+  const std::string name = shown ? shown->getName() : std::string();
+  if (!entryScreens && (name == "opening" || name == "loading" || name == "login" || name == "register")) {
+    zge::Scene* bare = zge::Scene::create();
+    bare->setName("headless");
+    director->replaceScene(bare);
+  }
   GBEvent::instance()->regist(GBEVENT_REGISTER_FAILED, this, GBEVENT_ARG_HANDLER(Driver::onRegisterFailed));
   GBEvent::instance()->regist(GBEVENT_REGISTER_DONE, this, GBEVENT_NOARG_HANDLER(Driver::onRegisterDone));
   GBEvent::instance()->regist(GBEVENT_TABLE_USER_UPDATE, this, GBEVENT_ARG_HANDLER(Driver::onTableUser));

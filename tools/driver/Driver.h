@@ -26,8 +26,10 @@ namespace zvtest {
 
 class Driver : public BaseObject, public zge::Ref {
  public:
-  // `trace` receives one short readable line per step (the demo prints them).
-  explicit Driver(std::function<void(const std::string&)> trace = nullptr);
+  // `trace` receives one short readable line per step (the demo prints them). Unless
+  // `entryScreens`, a splash, loading or login screen on its way is replaced by a bare scene: it
+  // would talk to the login server beside the driver.
+  explicit Driver(std::function<void(const std::string&)> trace = nullptr, bool entryScreens = false);
   ~Driver() override;
 
   enum class Pace { Threaded, Stepped, RealTime };

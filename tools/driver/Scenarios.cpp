@@ -5,6 +5,14 @@ namespace zvtest {
 // Each further road lives in its own file and is listed here.
 const std::vector<Scenario>& moreScenarios() {
   static const std::vector<Scenario> all = {
+      tableExtrasScenario(),
+      rewardsScenario(),
+      levelUpScenario(),
+      shareScenario(),
+      drawsScenario(),
+      shopScenario(),
+      hallScenario(),
+      registerScenario(),
   };
   return all;
 }

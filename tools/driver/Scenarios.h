@@ -32,4 +32,14 @@ struct Scenario {
 const std::vector<Scenario>& moreScenarios();
 const Scenario* findScenario(const std::string& name);
 
+// The roads, one file each under tools/driver/scenarios/.
+Scenario tableExtrasScenario();
+Scenario rewardsScenario();
+Scenario levelUpScenario();
+Scenario shareScenario();
+Scenario drawsScenario();
+Scenario shopScenario();
+Scenario hallScenario();
+Scenario registerScenario();
+
 }  // namespace zvtest

@@ -17,7 +17,36 @@ constexpr uint16_t kTables = 50, kChairs = 3;
 }  // namespace
 
 GameServer::GameServer(AccountStore& accounts, const GameServerOptions& options, uint32_t keepAliveMs)
-    : m_accounts(accounts), m_options(options), m_keepAliveMs(keepAliveMs) {}
+    : m_accounts(accounts), m_options(options), m_keepAliveMs(keepAliveMs) {
+  m_faults.noOpponents = options.noOpponents;
+}
+
+std::vector<int32_t> GameServer::queueAnswers() {
+  std::lock_guard<std::mutex> lock(m_answerMutex);
+  return m_queueAnswers;
+}
+
+void GameServer::queueRequest(PacketServer::Connection& c, Seat& s, int32_t answer) {
+  {
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_queueAnswers.push_back(answer);
+  }
+  if (m_faults.noOpponents && !s.handStarted && s.table == 0xFFFF) {
+    if (answer == 1) {
+      std::fprintf(stderr, "standin game %u: user %u keeps waiting for players of the level\n", m_options.serverId,
+                   s.userId);
+      return;
+    }
+    if (answer != 2) {
+      std::string text = utf8ToGb("目前没有空闲的同等级别玩家");
+      Body b(4 + text.size());
+      b.u16(0, 0x0004).u16(2, static_cast<uint16_t>(text.size())).raw(4, text.data(), text.size());
+      send(c, 10, 100, b.bytes());
+      return;
+    }
+  }
+  seat(c, s);
+}
 
 GameServer::~GameServer() { stop(); }
 
@@ -382,7 +411,8 @@ void GameServer::onPacket(PacketServer::Connection& c, uint16_t main, uint16_t s
   if (!s) return bad(c, "request before game login", main, sub, body.size());
   if (main == 2 && sub == 401) {
     if (body.size() < 40) return bad(c, "short queue request", main, sub, body.size());
-    return seat(c, *s);
+    Reader r(body);
+    return queueRequest(c, *s, static_cast<int32_t>(r.u32(36)));
   }
   if (main == 101 && sub == 1) return;
   if (main == 101 && sub == 558) {

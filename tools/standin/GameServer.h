@@ -24,6 +24,7 @@ struct GameServerOptions {
   uint32_t online = 0;
   uint32_t maximum = 1000;
   bool listening = true;  // false: listed, but refuses connections
+  bool noOpponents = false;  // starts GameFaults::noOpponents on
 };
 
 // Switches the tests flip to inject faults.
@@ -36,6 +37,10 @@ struct GameFaults {
   // Once the server has taken this many card plays (100/60) from clients, it closes the
   // connection that sent the last one, once; 0: never.
   std::atomic<uint32_t> dropAfterPlays{0};
+  // No players of the user's level: a first queue request (2/401, answer 0) gets 10/100 with the
+  // match flag 0x0004 and no seat; answer 1 keeps the user waiting unseated, answer 2 (match more
+  // widely) seats as usual.
+  std::atomic<bool> noOpponents{false};
 };
 
 constexpr uint16_t kGameKind = 370;
@@ -71,6 +76,8 @@ class GameServer {
   uint32_t tableRefusals() const { return m_refusals; }
   // Card plays (100/60) taken from clients so far; what GameFaults::dropAfterPlays counts.
   uint32_t playsTaken() const { return m_plays; }
+  // The answers of the queue requests (2/401) taken so far, in order (tests).
+  std::vector<int32_t> queueAnswers();
 
   // The hand at a user's table as the server sees it (tests and the demo); false when none.
   struct HandRecord {
@@ -104,6 +111,7 @@ class GameServer {
   void bad(PacketServer::Connection& c, const char* what, uint16_t main, uint16_t sub, size_t size);
   void gameLogin(PacketServer::Connection& c, const std::vector<uint8_t>& body);
   void seat(PacketServer::Connection& c, Seat& s);
+  void queueRequest(PacketServer::Connection& c, Seat& s, int32_t answer);
   void sendScene(PacketServer::Connection& c, Seat& s);
   void startHand(PacketServer::Connection& c, Seat& s);
   std::vector<uint8_t> userRecord(uint32_t userId, const std::string& account, const std::string& nick, int32_t gold,
@@ -144,6 +152,8 @@ class GameServer {
   std::thread m_ticker;
   bool m_stepped = false;
   std::atomic<uint32_t> m_plays{0};
+  std::mutex m_answerMutex;
+  std::vector<int32_t> m_queueAnswers;
 };
 
 }  // namespace standin

@@ -23,6 +23,7 @@ const std::map<uint32_t, size_t>& requestSizes() {
       {(1u << 16) | 11, 192},  {(4u << 16) | 105, 272}, {(4u << 16) | 400, 76},  {(4u << 16) | 410, 68},
       {(4u << 16) | 451, 76},  {(4u << 16) | 458, 8},   {(4u << 16) | 459, 4},   {(4u << 16) | 467, 12},
       {(4u << 16) | 468, 12},  {(4u << 16) | 469, 8},   {(4u << 16) | 470, 16},
+      {(4u << 16) | 210, 40},  {(4u << 16) | 211, 40},  {(4u << 16) | 212, 40},
   };
   return sizes;
 }
@@ -46,6 +47,7 @@ Bytes withText(Body b, const std::string& utf8) {
 
 LoginServer::LoginServer(AccountStore& accounts, const LoginRules& rules, uint32_t keepAliveMs)
     : m_accounts(accounts), m_rules(rules) {
+  m_faults.refuseRegistrations = rules.refuseRegistrations;
   m_server.setKeepAliveInterval(std::chrono::milliseconds(keepAliveMs));
   m_server.setHandler([this](Conn& c, uint16_t main, uint16_t sub, const Bytes& b) { onPacket(c, main, sub, b); });
 }
@@ -87,6 +89,7 @@ void LoginServer::refuse(Conn& c, uint32_t code, const std::string& utf8) {
 }
 
 void LoginServer::sendLogin(Conn& c, const Account& a) {
+  noteLevel(a);  // the level a first 4/468 compares with
   // 1/100: the fixed record, then the optional fields.
   Body u(228);
   u.u16(0, a.face).u8(2, a.gender).u32(4, a.userId).i32(12, a.gold).u32(36, a.lockedServer).u32(40, a.lockedKind);
@@ -145,11 +148,14 @@ void LoginServer::registerAccount(Conn& c, const Bytes& body) {
   a.passwordMd5 = r.text(72, 33);
   if (a.account.size() < 2 || a.passwordMd5.size() != 32) return refuse(c, 3, "账号或密码不符合要求");
   if (m_faults.refuseLogin) return refuse(c, 2, "服务器维护中");
+  for (uint32_t left = m_faults.refuseRegistrations.load(); left > 0;)
+    if (m_faults.refuseRegistrations.compare_exchange_weak(left, left - 1)) return refuse(c, 5, "注册人数过多，请稍后再试");
   a.nickname = a.account;
   a.gold = m_rules.newAccountGold;
   a.coupons = m_rules.registerCoupons;
   a.location = "湖南省长沙市";
   if (!m_accounts.create(a)) return refuse(c, 4, "该账号已被注册");
+  rememberDeviceAccount(r.text(105, 32), a.account);
   sendLogin(c, a);
 }
 
@@ -177,6 +183,7 @@ void LoginServer::sdkLogin(Conn& c, const Bytes& body) {
 void LoginServer::findPassword(Conn& c, const Bytes& body) {
   Reader r(body);
   const std::string account = gbToUtf8(r.text(0, 32));
+  if (account == "0") return sendDeviceAccounts(c, r.text(32, 32));
   Body b(37);
   Account a;
   std::string message;
@@ -197,13 +204,62 @@ void LoginServer::findPassword(Conn& c, const Bytes& body) {
   c.send(1, 105, out.data(), out.size());
 }
 
+void LoginServer::rememberDeviceAccount(const std::string& deviceId, const std::string& account) {
+  std::lock_guard<std::mutex> lock(m_deviceMutex);
+  std::vector<std::string>& list = m_deviceAccounts[deviceId];
+  for (const std::string& known : list)
+    if (known == account) return;
+  list.push_back(account);
+}
+
+void LoginServer::sendDeviceAccounts(Conn& c, const std::string& deviceId) {
+  // 1/111: result 0 and the names, each ended by '}', as many whole ones as 270 bytes hold.
+  std::string names;
+  {
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    auto it = m_deviceAccounts.find(deviceId);
+    if (it != m_deviceAccounts.end())
+      for (const std::string& account : it->second) {
+        const std::string piece = utf8ToGb(account) + '}';
+        if (names.size() + piece.size() > 269) break;
+        names += piece;
+      }
+  }
+  Body b(4 + 270);
+  b.i32(0, names.empty() ? 1 : 0).raw(4, names.data(), names.size());
+  c.send(1, 111, b.data(), b.size());
+}
+
+namespace {
+struct ListedGame {
+  uint32_t id;
+  const char* name;
+  const char* className;
+};
+// 370 first; the others are sibling apps of the family.
+const ListedGame kFamily[] = {
+    {370, "霜月令", "com.korvelund.game"},     {101, "斗地主", "com.korvelund.ddz"},
+    {102, "跑得快", "com.korvelund.pdk"},      {103, "升级", "com.korvelund.sj"},
+    {104, "麻将", "com.korvelund.mj"},         {105, "字牌", "com.korvelund.zp"},
+    {106, "象棋", "com.korvelund.xq"},         {107, "五子棋", "com.korvelund.wzq"},
+    {108, "拖拉机", "com.korvelund.tlj"},      {109, "掼蛋", "com.korvelund.gd"},
+    {110, "十三水", "com.korvelund.sss"},      {111, "斗牛", "com.korvelund.dn"},
+};
+// State of the i-th game: 370 and, in the list of two, 101 are online; the others walk through
+// maintenance (2), development (0) and online (1).
+int32_t listedState(size_t i, size_t count) {
+  if (i == 0 || count == 2) return 1;
+  return static_cast<int32_t>((i + 1) % 3);
+}
+}  // namespace
+
 void LoginServer::sendConfig(Conn& c) {
   Body cfg(456);
   cfg.i32(0, m_rules.registerReward).i32(4, m_rules.registerCoupons).i32(8, 10);
   cfg.i32(140, 1000).u32(144, m_rules.featureWord).u32(148, 0x00050403);
   cfg.i32(156, 100).i32(164, m_rules.bankruptcyLine).i32(168, m_rules.reliefPerDay).i32(172, m_rules.reliefGold);
   cfg.i32(176, m_rules.goldPerCoupon).i32(180, m_rules.exchangeThreshold).i32(184, m_rules.exchangeCoupons);
-  cfg.i32(188, 0).gb(192, 128, "赠送金币需要对方账号");
+  cfg.i32(188, m_rules.newPlayerToTable).gb(192, 128, "赠送金币需要对方账号");
   c.send(1, 7, cfg.data(), cfg.size());
 
   static const struct {
@@ -218,18 +274,20 @@ void LoginServer::sendConfig(Conn& c) {
     c.send(1, 460, b.data(), b.size());
   }
 
-  static const struct {
-    uint32_t id;
-    const char* name;
-    int32_t state;
-  } kGames[] = {{370, "霜月令", 1}, {101, "斗地主", 1}};
   const std::string web = webBaseUrl();
-  for (const auto& g : kGames) {
+  const size_t count = m_rules.gameListSize == 1 || m_rules.gameListSize == 3 || m_rules.gameListSize == 12
+                           ? static_cast<size_t>(m_rules.gameListSize)
+                           : 2;
+  for (size_t i = 0; i < count; ++i) {
+    const ListedGame& g = kFamily[i];
     Body b(540);
     b.u32(0, g.id).gb(4, 20, g.name).gb(24, 128, "欢迎").text(152, 10, "1.0.0");
-    b.text(162, 100, web + "/icon.png").i32(264, 1).i32(268, g.state);
-    b.text(272, 50, "com.korvelund.game").text(322, 100, web + "/app.apk");
-    if (g.id == kGameKind) b.i32(432, 1).i32(436, 0).text(440, 100, web + "/gg.png");
+    b.text(162, 100, web + "/icon.png").i32(264, 1).i32(268, listedState(i, count));
+    b.text(272, 50, g.className).text(322, 100, web + "/app.apk");
+    if (g.id == kGameKind) {
+      b.i32(424, m_rules.analyticsUpdate).i32(428, m_rules.forceUpdate);
+      b.i32(432, m_rules.flagInto).i32(436, 0).text(440, 100, web + "/gg.png");
+    }
     c.send(1, 456, b.data(), b.size());
   }
   Body end456(540);
@@ -238,131 +296,20 @@ void LoginServer::sendConfig(Conn& c) {
   c.send(1, 460, end460.data(), end460.size());
 }
 
-void LoginServer::sendShop(Conn& c, uint32_t type) {
-  auto item = [&](int32_t result, int32_t shopType, const std::string& name, int32_t priceFen, int32_t gold,
-                  int32_t give, const char* code) {
-    Body b(844);
-    b.i32(0, result).i32(4, shopType).gb(8, 100, name).i32(208, priceFen).i32(212, gold).i32(216, give);
-    b.raw(228, code, 2).text(230, 10, std::string(code) + "01").i32(240, 1).gb(244, 300, "购买后立即到账");
-    c.send(4, 467, b.data(), b.size());
-  };
-  item(1, 0, "超值礼包", 600, 60000, 20000, "GF");
-  if (type >= 1 && type <= 7) {
-    item(1, static_cast<int32_t>(type), "6万金币", 600, 60000, 0, "P1");
-    item(1, static_cast<int32_t>(type), "30万金币", 3000, 300000, 30000, "P2");
-  }
-  Body end(844);
-  end.i32(0, -1).i32(4, static_cast<int32_t>(type));
-  c.send(4, 467, end.data(), end.size());
-}
-
 void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
   Reader r(body);
   const uint32_t userId = r.u32(0);
   Account a;
   const bool known = m_accounts.findById(userId, a);
   switch (sub) {
-    case 105: {
-      Body b(130);
-      const std::string password = r.text(236, 33);
-      if (!known || md5Hex(password) != a.passwordMd5) {
-        b.gb(0, 128, "密码错误，资料未修改").u16(128, 0);
-      } else {
-        const std::string nick = gbToUtf8(r.text(4, 32));
-        const uint16_t result = (!nick.empty() && nick.find("管理员") == std::string::npos) ? 1 : 2;
-        m_accounts.modify(userId, [&](Account& live) {
-          if (result == 1) live.nickname = nick;
-          const int32_t gender = r.i32(36);
-          if (gender == 1 || gender == 2) live.gender = static_cast<uint8_t>(gender);
-          live.face = static_cast<uint16_t>(r.i32(40));
-          live.phone = gbToUtf8(r.text(140, 32));
-          live.email = gbToUtf8(r.text(172, 32));
-          live.qq = gbToUtf8(r.text(204, 32));
-          return true;
-        });
-        b.gb(0, 128, result == 1 ? "资料修改成功" : "资料已修改，昵称不可用").u16(128, result);
-      }
-      c.send(4, 106, b.data(), b.size());
-      return;
-    }
-    case 400: {
-      const int32_t amount = r.i32(4);
-      const std::string target = gbToUtf8(r.text(8, 32));
-      const std::string digest = r.text(40, 33);
-      Body b(136);
-      Account t;
-      if (!known || digest != a.passwordMd5) {
-        b.i32(0, 1).i32(4, known ? a.gold : 0).gb(8, 128, "密码错误");
-      } else if (amount <= 0 || amount > a.gold) {
-        b.i32(0, 2).i32(4, a.gold).gb(8, 128, "金币不足");
-      } else if (!m_accounts.findByAccount(target, t) || t.userId == a.userId) {
-        b.i32(0, 3).i32(4, a.gold).gb(8, 128, "对方账号不存在");
-      } else {
-        // Checked again on the live rows: a hand's result or a web claim may have moved the gold.
-        bool enough = false;
-        m_accounts.modify({a.userId, t.userId}, [&](std::vector<Account>& live) {
-          enough = amount <= live[0].gold;
-          if (enough) {
-            live[0].gold -= amount;
-            live[1].gold = addClamped(live[1].gold, amount);
-          }
-          a = live[0];
-          return enough;
-        });
-        if (enough)
-          b.i32(0, 0).i32(4, a.gold).gb(8, 128, "赠送成功");
-        else
-          b.i32(0, 2).i32(4, a.gold).gb(8, 128, "金币不足");
-      }
-      c.send(4, 400, b.data(), b.size());
-      return;
-    }
-    case 410: {
-      Body b(136);
-      b.i32(0, 1).i32(4, known ? a.gold : 0).gb(8, 128, "卡号或密码错误");
-      c.send(4, 410, b.data(), b.size());
-      return;
-    }
-    case 451: {
-      const int32_t type = r.i32(4);
-      const std::string digest = r.text(41, 33);
-      Body b(140);
-      if (!known || digest != a.passwordMd5) {
-        b.i32(0, 1).gb(12, 128, "密码错误");
-      } else if (type < 0 || type > 2) {
-        b.i32(0, 2).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换类型错误");
-      } else if (a.coupons < m_rules.exchangeCoupons || a.coupons < m_rules.exchangeThreshold) {
-        b.i32(0, 3).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "礼券不足");
-      } else {
-        bool enough = false;
-        m_accounts.modify(userId, [&](Account& live) {
-          enough = live.coupons >= m_rules.exchangeCoupons && live.coupons >= m_rules.exchangeThreshold;
-          if (enough) {
-            live.coupons -= m_rules.exchangeCoupons;
-            if (type == 1)
-              live.gold = addClamped(live.gold, static_cast<int64_t>(m_rules.exchangeCoupons) * m_rules.goldPerCoupon);
-          }
-          a = live;
-          return enough;
-        });
-        if (enough)
-          b.i32(0, 0).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "兑换成功");
-        else
-          b.i32(0, 3).i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "礼券不足");
-      }
-      c.send(4, 451, b.data(), b.size());
-      return;
-    }
-    case 458: {
-      const uint32_t type = r.u32(4);
-      Body b(284);
-      if (known && type <= 4) {
-        b.i32(0, 1).i32(4, static_cast<int32_t>(type)).i32(8, 6).raw(12, "A1", 2);
-        b.gb(14, 128, "超值礼包").gb(142, 128, "6元得6万金币").i32(272, 60000).i32(276, 6000).i32(280, 10);
-      }
-      c.send(4, 458, b.data(), b.size());
-      return;
-    }
+    case 105:
+    case 400:
+    case 410:
+    case 451:
+    case 467:
+      return shopService(c, sub, body);
+    case 458:
+      return sendOffer(c, known, a, r.u32(4));
     case 459: {
       Body b(260);
       if (!known) {
@@ -388,32 +335,16 @@ void LoginServer::userService(Conn& c, uint16_t sub, const Bytes& body) {
       c.send(4, 459, b.data(), b.size());
       return;
     }
-    case 467:
-      sendShop(c, r.u32(8));
-      return;
-    case 468: {
-      Body b(152);
-      if (known && a.gold < m_rules.bankruptcyLine) b.i32(0, 1).i32(8, 0).gb(12, 128, "您已破产");
-      c.send(4, 468, b.data(), b.size());
-      return;
-    }
-    case 469: {
-      Body b(140);
-      if (known && m_accounts.modify(userId, [&](Account& live) {
-            live.gold = addClamped(live.gold, 10000);
-            a = live;
-            return true;
-          }))
-        b.i32(4, a.gold).i32(8, a.coupons).gb(12, 128, "充值成功");
-      c.send(4, 469, b.data(), b.size());
-      return;
-    }
-    case 470: {
-      Body b(136);
-      b.i32(0, known ? 0 : 1).i32(4, known ? a.gold : 0).gb(8, 128, known ? "下单成功" : "用户不存在");
-      c.send(4, 457, b.data(), b.size());
-      return;
-    }
+    case 468:
+      return sendLevelResult(c, known, a);
+    case 469:
+      return confirmPayment(c, known, a, r.u32(4));
+    case 470:
+      return sendPaymentOrder(c, known, a, r.u32(12));
+    case 210:
+    case 211:
+    case 212:
+      return;  // match requests: accepted, never answered
     default:
       return bad(c, "unknown user service", 4, sub, body.size());
   }

@@ -39,7 +39,10 @@ bool Servers::start(const Options& options) {
   if (options.startWeb) {
     m_web = std::make_unique<Web>();
     // The web services move the same accounts' gold as the login server.
-    if (!m_web->server.setAccounts(&m_accounts) || !m_web->server.start(options.webPort)) {
+    zvstandin::WebRules rules;
+    LoginServer* login = m_login.get();
+    rules.paidByLogin = [login](uint32_t order) { return login->madeOrder(order); };
+    if (!m_web->server.setAccounts(&m_accounts, rules) || !m_web->server.start(options.webPort)) {
       stop();
       return false;
     }

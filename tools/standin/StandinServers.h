@@ -12,16 +12,43 @@
 //   (370 first), the 1/456 end marker (id 0), and the 1/460 end marker last (the client closes the
 //   connection on it).
 // - Password recovery (1/5) sets a new six-digit password and returns it in 1/105 (the protocol
-//   carries it in clear); an unknown account gets result 1.
+//   carries it in clear); an unknown account gets result 1. The account "0" asks for the accounts
+//   registered from the request's device id (kept while the server runs): 1/111 with result 0 and
+//   the names ended by '}', or result 1 when the device has none.
+// - Entry switches (LoginRules): `flagInto` is 370's lobby-entry flag (0 sends the client to the
+//   hall); `gameListSize` 1, 3 or 12 lists that many games (370 online first; the others walk
+//   through maintenance, development and online), any other value the two online games 370 and
+//   101; `analyticsUpdate` and `forceUpdate` are 370's update flags; `newPlayerToTable` is the
+//   1/7 flag; the first `refuseRegistrations` registrations are refused with 1/101 code 5.
 // - User services (main 4) check the user id (and the password digest where the request carries
 //   one); an unknown user or a wrong digest gets the reply's failure result. Gifts move gold
 //   between two accounts; coupon exchange costs `exchangeCoupons` coupons and gives
 //   goldPerCoupon gold per coupon for type 1; relief is granted while the gold is below the
 //   bankruptcy line and fewer than reliefPerDay claims were made today, otherwise the texts say
-//   "领取完了" or that the gold is above the line; offers exist for types 0 to 4; the shop sends
+//   "领取完了" or that the gold is above the line; offers exist for types 0 to 4 and 31 to 33; the shop sends
 //   the gift pack record (type 0) first, the products of the type asked for, and the end marker
-//   (-1) last; payment confirmation (4/469) credits 10000 gold; a payment order (4/470) is
-//   answered by 4/457; prepaid cards (4/410) are always refused.
+//   (-1) last; a payment order (4/470) is answered by 4/457; prepaid cards (4/410) are always
+//   refused.
+// - Offers and payments (LoginOffers.cpp): each 4/458 type has its own pack (type 4's code has two
+//   characters). Its product text is the code, then the first text when the code has two
+//   characters. `makeOrder` (the in-process Java part's payment, `paymentOrders`) makes a numbered
+//   order for a known user and counts it (`orderCount`); 4/469 credits an order's gold (pack gold
+//   plus bonus) and coupons once, only for its own user and only when the order's amount equals the
+//   price of its product (the 4/458 packs and what `addProduct` adds); an unknown, foreign or repeated
+//   order or a wrong amount gets result 1. Every 4/469 carries the account's balances; one for an
+//   unknown user is not answered (the connection is closed). 4/468 compares the account's level now
+//   with its level at its previous 4/468 (or at its login): higher kind 2, lower kind 1, below the
+//   bankruptcy line and not higher kind 0, otherwise result 0.
+// - Match requests (4/210 ranking, 4/211 sign-up, 4/212 quit) are accepted and never answered.
+// - Shop and account (LoginShop.cpp): every 4/467 list is the gift pack (type 0, its text the
+//   banner picture "/shop/holiday.png" on the web stand-in), then for types 1 to 7 the catalogue
+//   (`shopCatalogue`: a 12-character code, a 150-fen and a 90-fen product, one with can-buy 0),
+//   each known to the payment orders, then the end marker; LoginFaults::dropShopLists N closes the
+//   connection after the first product of the next N lists. 4/105 saves the profile when its
+//   password field is a 32-digit digest: the stored one, or a new one, which becomes the stored
+//   digest (a password change). 4/451 type 1 turns every coupon into goldPerCoupon gold each
+//   (64-bit, clamped to the field); types 0 and 2 cost the larger of exchangeCoupons and
+//   exchangeThreshold coupons. 4/400 moves the amount from the sender to the named account once.
 // - The game-server list gives every configured game server (a server with `listening` false is
 //   listed but refuses connections) with its configured online and maximum counts.
 // - Game server: 1/2 is checked against the account store; accepted: 3/100 (50 tables of 3
@@ -48,6 +75,12 @@
 //   tables move by that time alone (the web services, when started, keep their own thread).
 // - Options::dropAfterPlays N: each game server closes the game connection of the client whose
 //   card play was its Nth, once (the tests and zv-standin's --drop-after-plays).
+// - GameFaults::noOpponents (zv-standin --no-opponents 1): a queue request 2/401 with answer 0 is
+//   answered by 10/100 with the match flag 0x0004 and seats nobody; answer 1 keeps the user
+//   waiting unseated; answer 2 (match more widely) seats as above. GameServer::queueAnswers() lists
+//   the answers taken.
+// - TableOptions::extras (zv-standin --table-extras): the hand's sub 300 notices, 411 task records,
+//   a break-through end record and the 100/600 return kind (rules: tools/standin/table/TableGame.h).
 // - Bad input (a body shorter than the request's size, an unknown command) is logged and the
 //   connection closed.
 #pragma once

@@ -9,6 +9,10 @@
 
 #include "tools/standin/AccountStore.h"
 #include "tools/standin/StandinWire.h"
+#include "tools/standin/web/DrawRoutes.h"
+#include "tools/standin/web/RewardRoutes.h"
+#include "tools/standin/web/ShopRoutes.h"
+#include "tools/standin/web/TableRoutes.h"
 
 namespace zvstandin::webroutes {
 
@@ -262,10 +266,12 @@ struct Services {
       c["id"] = num(cards[i].id);
       c["flag"] = cards[i].winning ? "1" : "0";
     }
+    shapeDrawReply(root, static_cast<int>(*type));
     return Reply::ofJson(root);
   }
 
   Reply claim(const Request& req) {
+    if (auto refused = claimRefusal()) return *refused;
     auto id = decimal(req.param("id"), 1, INT64_MAX);
     std::string stats = "奖品不存在";
     std::optional<Balance> balance;
@@ -317,7 +323,9 @@ struct Services {
       return true;
     });
     if (!ran) stats = "服务器忙";
-    return Reply::ofJson(answer(stats, balance));
+    Json::Value out = answer(stats, balance);
+    shapeClaimAnswer(out);
+    return Reply::ofJson(out);
   }
 
   Reply code(const Request& req) {
@@ -420,7 +428,7 @@ struct Services {
     store->transact([&](sqlite3* db) {
       if (!user) return true;
       Stmt s(db,
-             "SELECT f.sid, f.addscore, f.collected, a.nickname FROM web_friends f"
+             "SELECT f.sid, f.addscore, f.collected, a.nickname, a.user_id IS NULL FROM web_friends f"
              " LEFT JOIN accounts a ON a.user_id = f.friend_id WHERE f.owner_id = ? ORDER BY f.sid");
       if (!s) return false;
       s.bind(1, *user);
@@ -430,8 +438,12 @@ struct Services {
         if (got) ++collected;
         const std::string name = s.text(3);
         Json::Value& r = root["user" + num(total)];
-        r["content"] = got ? "领取" + name + num(s.i64(1)) + "金币" : "好友" + name + "领取了你的红包";
-        r["flag"] = got ? "1" : "0";
+        // A friend whose account has gone: a row to read, nothing to collect.
+        const bool gone = s.i64(4) != 0;
+        r["content"] = gone  ? "好友账号已注销"
+                       : got ? "领取" + name + num(s.i64(1)) + "金币"
+                             : "好友" + name + "领取了你的红包";
+        r["flag"] = gone ? "2" : got ? "1" : "0";
         r["addscore"] = num(s.i64(1));
         r["username"] = name;
         r["sid"] = num(s.i64(0));
@@ -491,7 +503,8 @@ struct Services {
   Reply pay(const Request& req) {
     const std::string order = req.param("orderid");
     const std::string sign = req.param("sign");
-    if (!decimal(order, INT32_MIN, UINT32_MAX) || sign.size() != 32) return Reply::ofText("ERROR");
+    const std::optional<int64_t> orderValue = decimal(order, INT32_MIN, UINT32_MAX);
+    if (!orderValue || sign.size() != 32) return Reply::ofText("ERROR");
     bool paid = false;
     store->transact([&](sqlite3* db) {
       Stmt known(db, "SELECT user_id FROM web_orders WHERE order_id = ?");
@@ -502,11 +515,16 @@ struct Services {
         paid = md5Hex(num(known.i64(0)) + order + rules.smsSignWord) == sign;
         return true;
       }
+      const bool elsewhere = rules.paidByLogin && rules.paidByLogin(static_cast<uint32_t>(*orderValue));
       Stmt ids(db, "SELECT user_id FROM accounts ORDER BY user_id");
       if (!ids) return false;
       while (ids.row()) {
         const uint32_t user = static_cast<uint32_t>(ids.i64(0));
         if (md5Hex(num(user) + order + rules.smsSignWord) != sign) continue;
+        if (elsewhere) {
+          paid = true;  // the login server's 4/469 pays it
+          return true;
+        }
         Stmt add(db, "INSERT INTO web_orders (order_id, user_id) VALUES (?, ?)");
         if (!add) return false;
         add.bind(1, order).bind(2, user);
@@ -533,58 +551,9 @@ const char* const kAccountPaths[] = {kDrawPath,    kClaimPath,   kCodePath,    k
 }  // namespace
 
 void installFixedRoutes(WebServer& server) {
-  server.setHandler("/gameyw/gettaskbyuid.asp", [](const Request&) {
-    Json::Value root(Json::objectValue);
-    struct Task {
-      const char *name, *hfd, *score, *flag, *type;
-    };
-    const Task tasks[] = {
-        {"每日登录游戏", "0", "1000", "1", "1"},
-        {"今日完成3局游戏", "2", "2000", "0", "2"},
-        {"升到3级", "", "5000", "2", "3"},
-    };
-    int k = 0;
-    for (const Task& t : tasks) {
-      Json::Value& v = root["task" + num(++k)];
-      v["name"] = t.name;
-      v["hfd"] = t.hfd;
-      v["score"] = t.score;
-      v["flag"] = t.flag;
-      v["type"] = t.type;
-    }
-    return Reply::ofJson(root);
-  });
-  WebServer* s = &server;
-  server.setHandler("/gameyw/index.asp", [s](const Request&) {
-    Json::Value root(Json::objectValue);
-    root["a0"]["url"] = s->baseUrl() + "/hd/banner.html";
-    root["a0"]["logopic"] = "";
-    struct Row {
-      const char *type, *name, *memo;
-    };
-    const Row rows[] = {
-        {"1", "每日登录抽奖", "每天登录都能抽奖"},
-        {"2", "充值送金币", "首充双倍金币"},
-        {"7", "金币抽奖", "花金币赢大奖"},
-        {"8", "分享有礼", "分享红包码，好友一起拿金币"},
-    };
-    int k = 0;
-    for (const Row& r : rows) {
-      Json::Value& v = root["a" + num(++k)];
-      v["type"] = r.type;
-      v["name"] = r.name;
-      v["memo"] = r.memo;
-      v["url"] = "";
-      v["logopic"] = "";
-    }
-    return Reply::ofJson(root);
-  });
-  server.setHandler("/gameyw/gametablehd.asp", [](const Request&) {
-    Json::Value root(Json::objectValue);
-    root["HD1"]["content"] = "每局胜利送礼券";
-    root["HD2"]["content"] = "连胜三局再送金币";
-    return Reply::ofJson(root);
-  });
+  installRewardRoutes(server);
+  installTableRoutes(server);
+  installShopRoutes(server);
   server.setHandler("/gameyw/10gift.asp", [](const Request& req) {
     Json::Value root(Json::objectValue);
     Json::Value& g = root["10gift"];

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tools/standin/WebRoutes.h"
+#include "tools/standin/web/LobbyRoutes.h"
 
 namespace zvstandin {
 
@@ -315,6 +316,7 @@ WebServer::WebServer() : m_impl(std::make_unique<Impl>()) {
   setText("/note/login.asp", "新春活动开启|充值送金币");
   setText("/cmcnotify/notify.asp", "OK");
   webroutes::installFixedRoutes(*this);
+  webroutes::installLobbyRoutes(*this);
 }
 
 WebServer::~WebServer() { stop(); }

@@ -31,10 +31,14 @@
 //   first reported share pays WebRules::firstShareGold once per user. Redeeming someone else's
 //   code pays the redeemer WebRules::redeemGold, once per user and once per device id, and gives
 //   the code's owner a friend row worth WebRules::friendGold, collected with updateshare.asp.
+//   Friend rows carry flag "0" (waiting), "1" (collected) or "2" (the friend's account has gone).
 //   "getscbyuid.asp" answers the number of rows waiting, bare.
+// - The shop's holiday banner "/shop/holiday.png" is a fixed picture (web/ShopRoutes.cpp).
 // - Payment: "/cmcnotify/notify.asp?orderid=&sign=" credits WebRules::smsPaymentGold to the
 //   account whose MD5(user id, order id, WebRules::smsSignWord) is the sign, once per order id
 //   (a repeat answers "OK" again without paying); a sign that fits no account answers "ERROR".
+//   An order the login server made (WebRules::paidByLogin) is credited there by 4/469 only: one
+//   order, one credit.
 //   Without an account store it answers "OK". "/hd/getscore.asp" answers "gold|coupons".
 // - A request that names no known user (or prize, or row) changes nothing: the draws answer no
 //   cards ("gifttimes" "0", "giftscore" "-1"), the claim, redeem and collect answers an error
@@ -43,6 +47,20 @@
 //   type gets {}. A route that fails inside answers 500.
 // - Tasks, activities, the table activity text, the small gift pack and the shop order are fixed
 //   replies of the shapes the screens read (an empty text in "hfd" among them, which reads as 0).
+// - Activities and tasks (web/RewardRoutes.cpp) answer {} for a user id that is not plain decimal
+//   1 .. 2^32-1. The activity reply has the banner "a0" and one row of each type 1 to 8 (type 3
+//   with a page, type 8 the share row); the banner and the first row name PNG pictures served on
+//   this server. The task reply has flags 0, 1 and 2, types 1 to 3, an empty "hfd", and one
+//   member ("notice") that is no task, so the client reads one task name that is not there.
+// - The announcement picture the configuration names ("/gg.png", web/LobbyRoutes.cpp) is a
+//   400 x 240 PNG drawn in process; its failures come through the path switches like any route.
+// - The table activity text ("/gameyw/gametablehd.asp", web/TableRoutes.cpp) takes one of its
+//   wrong shapes by webroutes::setTableActivityShape (zv-standin --table-hd-shape): "HD2" missing,
+//   "HD1" a text, or "HD2"."content" a number.
+// - The draws' wrong shapes (web/DrawRoutes.cpp, webroutes::setDrawShape / setClaimShape): no
+//   flag-1 card, two flag-1 cards (card1's id still no winner), the prize dealt as card3, a gold
+//   price of "-1"; the claim refused with an error text before anything moves, or made with
+//   "score" left out. Every deal lists one line with a percent sign in "list1" and "list2".
 // - Failure switches, server-wide or per path (a path's switch wins), optionally for the next n
 //   requests only: Fail (the failure status, default 500), Drop (close without a byte), Stall
 //   (hold the connection until stop()) do not run the route, so nothing moves at the service.
@@ -85,6 +103,9 @@ struct WebRules {
   int32_t friendGold = 500;
   int32_t smsPaymentGold = 10000;
   std::string smsSignWord = "zvsms";  // the client's default word
+  // Orders the login server credits itself (its payment orders, paid by 4/469): their notice
+  // answers "OK" with a valid sign and pays nothing more. Unset: every order is the web's.
+  std::function<bool(uint32_t order)> paidByLogin;
 };
 
 class WebServer {

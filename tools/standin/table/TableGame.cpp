@@ -6,6 +6,7 @@
 
 #include "table/CardRules.h"
 #include "table/TableProto.h"
+#include "tools/standin/StandinWire.h"
 
 namespace standin {
 
@@ -150,6 +151,9 @@ void TableGame::start() {
     note("deal chair " + std::to_string(c) + ": " + cardsText(m_hands[c]));
   }
   note("bottom: " + cardsText(m_bottom, 8));
+  for (unsigned c = 0; c < 3; ++c) m_dealt[c].assign(m_hands[c].begin(), m_hands[c].begin() + 28);
+  sendNotices(false);
+  if (m_opt.extras.taskRecords) sendTaskRecord(0);
   m_firstBidder = static_cast<uint16_t>(m_rng() % 3);
   m_phase = Phase::Bidding;
   CMD_TableBidTurn t{0xFFFF, m_firstBidder, 105, 0};
@@ -583,9 +587,25 @@ void TableGame::endHand() {
   e.cbMultiple = static_cast<uint8_t>(multiple);
   e.bBankerWin = m_bankerWin ? 1 : 0;
   std::memcpy(e.cbBottom, m_buried, 8);
+  const TableExtras& x = m_opt.extras;
+  if (x.breakThroughChair >= 0 && x.breakThroughChair < 3 && x.breakThroughNumber != 0) {
+    tagSeatEndRecord& r = e.seat[x.breakThroughChair];
+    r.cbSpecialCount = x.breakThroughNumber;
+    copyOut(r.cbCards, m_dealt[x.breakThroughChair], 28);
+    r.lAmount = x.breakThroughAmount;
+  }
   // A concession is a loss by one level.
   e.cbLevel = m_conceded ? 1 : resultLevel(m_bankerWin, m_contract, m_points);
   sendAll(SUB_HAND_END, &e, sizeof e);
+  if (x.taskRecords) sendTaskRecord(1);
+  sendNotices(true);
+  if (x.endKind == 6 || x.endKind == 7) {
+    uint8_t kind[20] = {};
+    const uint32_t cellScore = static_cast<uint32_t>(m_opt.cellScore);
+    std::memcpy(kind, &x.endKind, 2);
+    std::memcpy(kind + 4, &cellScore, 4);
+    sendAll(SUB_CELL, kind, sizeof kind);
+  }
   note("result: catchers " + std::to_string(m_points) + " of " + std::to_string(m_contract) +
        (m_kouDi ? " (bottom bonus " + std::to_string(m_kouDi) + ")" : std::string()) + ", " +
        (m_bankerWin ? "banker wins" : "banker loses") + "; gold " + std::to_string(m_result[0]) + " / " +
@@ -658,6 +678,49 @@ uint8_t TableGame::snapshot(unsigned chair, std::vector<uint8_t>* body) const {
     default:
       return 0;
   }
+}
+
+TableExtras TableExtras::all() {
+  TableExtras x;
+  x.notices = {
+      {1, "恭喜玩家吊丝级高手连胜三局，获得500礼券！", false},
+      {64, "再赢1局可得10话费点", false},
+      {16, "今晚八点比赛场开放，冠军独享10000金币", true},
+      {128, "连胜奖励：3笑点已到账", true},
+      {17, "新赛季开启，排行榜前十名送礼券", true},
+  };
+  x.taskRecords = true;
+  x.breakThroughChair = 0;
+  x.endKind = 6;
+  return x;
+}
+
+void TableGame::sendNotices(bool atEnd) {
+  for (const TableNotice& n : m_opt.extras.notices) {
+    if (n.atEnd != atEnd) continue;
+    std::string text = utf8ToGb(n.text);
+    if (text.size() > 1024) text.resize(1024);
+    std::vector<uint8_t> body(4 + text.size());
+    const uint16_t type = n.type, length = static_cast<uint16_t>(text.size());
+    std::memcpy(body.data(), &type, 2);
+    std::memcpy(body.data() + 2, &length, 2);
+    std::memcpy(body.data() + 4, text.data(), text.size());
+    sendAll(300, body.data(), body.size());
+  }
+}
+
+void TableGame::sendTaskRecord(int32_t state) {
+  const TableExtras& x = m_opt.extras;
+  std::vector<uint8_t> body(412, 0);
+  std::memcpy(body.data() + 8, &x.taskGold, 4);
+  std::memcpy(body.data() + 12, &x.taskCoupons, 4);
+  std::memcpy(body.data() + 16, &x.taskType, 4);
+  std::memcpy(body.data() + 20, &state, 4);
+  std::string text = utf8ToGb(x.taskText);
+  if (text.size() > 255) text.resize(255);
+  std::memcpy(body.data() + 28, text.data(), text.size());
+  sendAll(411, body.data(), body.size());
+  note(std::string("task record, state ") + (state ? "1 (completed)" : "0 (current)"));
 }
 
 }  // namespace standin

@@ -63,6 +63,13 @@
 //   (points - contract) / 40, at most 6 ("ji1".."ji6"); a concession is a loss of level 1. The
 //   further end figure (`m_iEndValue`) is the cell score, which the result screen shows under its
 //   cell-score caption.
+// - Extras (TableOptions::extras, all off by default): sub 300 notices (u16 type, u16 length L, L
+//   bytes of GB2312; L at most 1024) right after the deal or right after the end record; sub 411
+//   task records (412 bytes: gold at 8, coupons at 12, type at 16, state at 20, the GB2312 text
+//   at 28, zero-terminated within 256 bytes), state 0 after the deal and state 1 after the end
+//   record; a break-through on one chair's end record (byte 8 its number, then its 28 dealt
+//   cards, the amount at byte 48); and sub 600 of kind 6 or 7 after the end record, the cell score
+//   at offset 4 as in kind 0.
 // - Time: a client seat that does not act within its turn goes into automatic play (sub 69, flag
 //   1, to everybody) and is played for; sub 69 from the client with flag 0 takes it out (sub 69,
 //   flag 0, to everybody). A turn lasts its time-out (bid 16 s, trump 40 s, bury 40 s, play 15 s;
@@ -86,6 +93,36 @@ struct TableMessage {
   std::vector<uint8_t> body;
 };
 
+// What a server sends beside the hand itself; everything here is off by default.
+struct TableNotice {
+  // Sub 300 types: 1, 16, 17 broadcasts; 4 the match queue; 64 a win tip; 128 a completion tip;
+  // 4096 the room closing.
+  uint16_t type = 1;
+  std::string text;    // UTF-8, sent in GB2312
+  bool atEnd = false;  // false: right after the deal; true: right after the end record
+};
+
+struct TableExtras {
+  std::vector<TableNotice> notices;
+  // Sub 411 task records to every chair: state 0 after the deal, state 1 after the end record.
+  bool taskRecords = false;
+  std::string taskText = "赢得一局。";
+  int32_t taskType = 1;
+  int32_t taskGold = 100;
+  int32_t taskCoupons = 2;
+  // This chair's end record carries a break-through (-1: none): its number, its dealt cards and
+  // the amount it takes.
+  int breakThroughChair = -1;
+  uint8_t breakThroughNumber = 3;
+  int32_t breakThroughAmount = 3000;
+  // 6 or 7: after the end record, sub 600 of that kind (the cell score at offset 4 as in kind 0);
+  // 0: none.
+  uint16_t endKind = 0;
+
+  // Every extra at once, as the desktop program's table-extras road and --table-extras show them.
+  static TableExtras all();
+};
+
 struct TableOptions {
   uint32_t seed = 1;
   int32_t cellScore = 10;
@@ -99,6 +136,7 @@ struct TableOptions {
   // The 92 cards in dealing order (chair i % 3 gets card i, the last 8 are the bottom) in place of
   // the shuffle; anything but the whole deck is ignored with a log line.
   std::vector<uint8_t> deck;
+  TableExtras extras;
 };
 
 class TableGame {
@@ -164,6 +202,8 @@ class TableGame {
   bool isBot(unsigned chair) const { return !m_client[chair] || m_trustee[chair]; }
   void botAct();
   void enterTrustee(unsigned chair);
+  void sendNotices(bool atEnd);
+  void sendTaskRecord(int32_t state);
 
   bool doBid(unsigned chair, uint8_t score);
   bool doTrump(unsigned chair, uint8_t suit);
@@ -181,6 +221,7 @@ class TableGame {
   bool m_client[3] = {false, false, false};
   bool m_trustee[3] = {false, false, false};
   std::vector<uint8_t> m_hands[3];
+  std::vector<uint8_t> m_dealt[3];  // the 28 dealt cards of each chair
   uint8_t m_bottom[8] = {};
   uint8_t m_buried[8] = {};
   uint16_t m_current = 0xFFFF;
