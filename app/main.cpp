@@ -55,8 +55,8 @@ void usage() {
   for (const zvtest::Scenario& s : zvtest::moreScenarios())
     more += "                    " + s.name + ": " + s.help + "\n";
   std::printf(
-      "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--account NAME]\n"
-      "       [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
+      "zvdemo [--storage DIR] [--config FILE] [--shots DIR] [--login HOST:PORT] [--web HOST:PORT]\n"
+      "       [--account NAME] [--password PW] [--hands N] [--bot-delay S] [--hand-seconds S] [--seconds N]\n"
       "       [--scenario NAME] [--verbose] [--no-road] [--realtime] [--headless-table]\n"
       "       [--headless-start]\n"
       "  --storage DIR     the storage folder (default ./zv-storage/); it must be writable\n"
@@ -70,6 +70,7 @@ void usage() {
       "%s"
       "  --login HOST:PORT play against this login server instead of the embedded stand-ins\n"
       "                    (then on the real clock; otherwise everything runs on a virtual clock)\n"
+      "  --web HOST:PORT   with --login: the web services the lobby and the rewards ask\n"
       "  --account NAME    the account to register or log in (default demo; through the screens:\n"
       "                    typed into the login screen, default the one the device remembers)\n"
       "  --password PW     its password (default demo-pw)\n"
@@ -326,6 +327,7 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
       continue;
     }
     const bool takesValue = opt == "--storage" || opt == "--config" || opt == "--shots" || opt == "--login" ||
+                            opt == "--web" ||
                             opt == "--account" || opt == "--password" || opt == "--hands" || opt == "--seconds" ||
                             opt == "--bot-delay" || opt == "--hand-seconds" || opt == "--scenario";
     if (!takesValue) return badArguments("unknown option " + opt);
@@ -348,6 +350,12 @@ int parseArgs(int argc, char** argv, Args& a, bool* done) {
     } else if (opt == "--login") {
       if (!zvargs::parseHostPort(v, o.loginHost, o.loginPort))
         return badArguments("--login wants HOST:PORT with a port from 1 to 65535, not '" + v + "'");
+    } else if (opt == "--web") {
+      std::string host;
+      uint16_t port = 0;
+      if (!zvargs::parseHostPort(v, host, port))
+        return badArguments("--web wants HOST:PORT with a port from 1 to 65535, not '" + v + "'");
+      o.webBase = "http://" + host + ":" + std::to_string(port);
     } else if (opt == "--hands") {
       if (!zvargs::parseCount(v, 0, 100000, n)) return badArguments("--hands wants a count from 0 to 100000");
       o.hands = static_cast<int>(n);
@@ -382,8 +390,6 @@ int main(int argc, char** argv) {
   zvtest::RoadOptions& options = args.road_options;
   const bool outside = !options.loginHost.empty();
   if (outside && !args.botDelaySet) options.botDelay = 1.0;  // what zv-standin's bots take
-  // A server outside may drop the connection mid-hand; the headless table follows it back.
-  if (outside) options.byTouch = false;
   std::string storage = args.storage;
   if (storage.back() != '/') storage += '/';
 

@@ -28,6 +28,7 @@
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/ListViewLayer.h"
 #include "zv_myclass/MyMenuItem.h"
+#include "table/SceneView.h"
 #include "zv_net/Login.h"
 #include "zv_net/MsgDispatch.h"
 
@@ -38,6 +39,13 @@ bool LoginLayer::isChangeAcount = false;
 bool LoginLayer::s_isLogin = false;
 
 namespace {
+// The table and its result screen come before this library: they ask for the account finder
+// through their slot.
+const bool kChangeAccountSlot = [] {
+  tableLayerSlots().changeAccount = [] { LoginLayer::isChangeAcount = true; };
+  return true;
+}();
+
 const char* const kFindAccountFrame = "zv_bt_zhaohacount.png";
 const char* const kFindPasswordFrame = "zv_bt_zhaohmm.png";
 const zge::Color3B kCaption{136, 36, 4};

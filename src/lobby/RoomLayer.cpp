@@ -22,6 +22,7 @@
 #include "core/ScreenRegistry.h"
 #include "core/ZV_Music.h"
 #include "lobby/GameEntryListLayer.h"
+#include "lobby/LoginLayer.h"
 #include "lobby/RoomUserInfoNew.h"
 #include "lobby/SmallGiftLayer.h"
 #include "lobby/TouchEffectLayer.h"
@@ -367,7 +368,10 @@ bool RoomLayer::init() {
     zge::Menu* m = zge::Menu::create(real);
     m->setPosition({0, 0});
     addChild(m, 101);
+    // Just past the login screen: the real-name check, asked outright on the first run only.
+    if (isLoginIn) zjava::JavaPart::get()->checkChengNian(m_firstRun ? 1 : 0);
   }
+  isLoginIn = false;
   todayFistTimeInRoomLayer();
   m_entries = GameEntryListLayer::create();
   if (m_entries) {
@@ -440,6 +444,7 @@ void RoomLayer::onEnter() {
   BaseLayer::onEnter();
   setKeypadEnabled(true);
   ZV_Music::playBGM("roomback.mp3");
+  LoginLayer::s_isLogin = false;
   zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, -129, false);
 }
 
@@ -774,6 +779,7 @@ void RoomLayer::onReturnLoginLayer(zge::Ref*) {
   ZV_Music::stopBGM();
   net()->closeCurrentSocket();
   room()->reset();
+  LoginLayer::isChangeAcount = true;
   scheduleOnce(schedule_selector(RoomLayer::toLoginLayer), 0.01f);
 }
 

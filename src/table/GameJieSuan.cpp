@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/NotificationCenter.h"
+#include "platform/java/JavaPart.h"
 #include "table/SceneControl.h"
 #include "table/SceneView.h"
 #include "table/TRQUserInfoFromSprite.h"
@@ -565,4 +566,5 @@ void GameJieSuan::onReturnToLogin(zge::Ref*) {
 void GameJieSuan::loginLater(float) {
   zge::log("returnToLoginLayer");
   zge::Director::getInstance()->replaceScene(ScreenRegistry::create(ScreenRegistry::LoginScene));
+  if (sSDKName == "baidu") zjava::JavaPart::get()->showFuChuang();
 }

@@ -31,6 +31,15 @@ class ZvStandin : public ::testing::Test {
     if (at == std::string::npos) return 0;
     return static_cast<uint16_t>(std::strtoul(out.c_str() + at + head.size(), nullptr, 10));
   }
+  // "127.0.0.1:PORT" of the web services from the program's lines, empty when not there.
+  static std::string webOf(const zvtest::Program& p) {
+    const std::string head = "web services on http://";
+    const std::string out = p.out();
+    const size_t at = out.find(head);
+    if (at == std::string::npos) return {};
+    const size_t end = out.find('\n', at);
+    return out.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
+  }
   std::string dir;
 };
 
@@ -41,7 +50,9 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 // Moves seconds apart are silences far beyond a second: on the real clock the client's 30 s
-// watchdog never sees them; the drop after the seat's fourth card comes back from the snapshot.
+// watchdog never sees them. The hands are played on the table scene by touches; the drop after the
+// seat's fourth card shows the lost-connection prompt, whose OK leads to the lobby, whose quick
+// start takes the kept seat back, and the hand goes on from the server's snapshot.
 TEST_F(ZvStandin, TheDesktopProgramPlaysTwoHandsAgainstSlowBotsThroughADrop) {
 #if defined(__SANITIZE_ADDRESS__)
   // Five minutes of real time that the sanitizers would only stretch: the plain build plays it.
@@ -52,19 +63,22 @@ TEST_F(ZvStandin, TheDesktopProgramPlaysTwoHandsAgainstSlowBotsThroughADrop) {
                              "--drop-after-plays", "4"}));
   const uint16_t port = loginPortOf(standin);
   ASSERT_NE(0, port) << standin.out() << standin.err();
+  const std::string web = webOf(standin);
+  ASSERT_FALSE(web.empty()) << standin.out();
 
   zvtest::Program demo(dir, "zvdemo");
   ASSERT_TRUE(demo.start({ZV_DEMO_PROGRAM, "--storage", dir + "storage", "--login",
-                          "127.0.0.1:" + std::to_string(port), "--hands", "2", "--bot-delay", "3", "--seconds",
-                          "0"}));
+                          "127.0.0.1:" + std::to_string(port), "--web", web, "--hands", "2", "--bot-delay", "3",
+                          "--seconds", "0"}));
   const int status = demo.wait(840);
   const std::string out = demo.out();
   EXPECT_EQ(0, status) << out << demo.err();
   EXPECT_EQ("", demo.err());
   EXPECT_NE(std::string::npos, out.find("road finished")) << out;
   EXPECT_EQ(2u, count(out, ": agrees")) << out;
-  EXPECT_EQ(1u, count(out, "game connection lost: reconnecting")) << out;
-  EXPECT_EQ(1u, count(out, "table restored from the snapshot: status 14")) << out;
+  EXPECT_EQ(1u, count(out, "the game connection was lost: the prompt's OK, back to the lobby")) << out;
+  EXPECT_EQ(1u, count(out, "back at the table: the hand goes on from the server's snapshot")) << out;
+  EXPECT_NE(std::string::npos, out.find("plays by touch)")) << out;
   standin.stop();
   EXPECT_NE(std::string::npos, standin.err().find("dropping connection")) << standin.err();
 }

@@ -1,4 +1,5 @@
 // The countdown, the taps it lets through and the ways out.
+#include "lobby/LoginLayer.h"
 #include "resultscreen/ResultFixture.h"
 
 namespace resultscreen {
@@ -109,6 +110,23 @@ TEST_F(ResultTest, TheReturnToLoginNoticeOpensTheLoginScreenOnce) {
   frames(4);
   EXPECT_EQ("login", running()->getName());
   EXPECT_EQ(1, logCount("returnToLoginLayer"));
+}
+
+// The login screen comes in the account finder, and the "baidu" channel gets its floating window
+// back, as on every other way back to login.
+TEST_F(ResultTest, ReturningToLoginAsksForTheAccountFinderAndTheBaiduWindow) {
+  const std::string channel = sSDKName;
+  sSDKName = "baidu";
+  LoginLayer::isChangeAcount = false;
+  GameJieSuan* screen = open(hand(true));
+  ASSERT_NE(nullptr, screen);
+  zge::NotificationCenter::getInstance()->postNotification("MSG_UI_ANS_SDK_RETURNTOLOGIN");
+  frames(4);
+  EXPECT_EQ("login", running()->getName());
+  EXPECT_TRUE(LoginLayer::isChangeAcount);
+  EXPECT_EQ(1, host()->countCalls("showFuChuang"));
+  sSDKName = channel;
+  LoginLayer::isChangeAcount = false;
 }
 
 }  // namespace resultscreen

@@ -1,6 +1,7 @@
 #include "tools/driver/DemoRoad.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "platform/java/JavaPart.h"
 #include "tools/driver/Scenarios.h"
 #include "tools/driver/LobbyTouchPlayer.h"
+#include "platform/engine/Person.h"
+#include "zv_dialog/PromptBox.h"
+#include "zv_myclass/ImageButton.h"
 #include "tools/driver/TableTouchPlayer.h"
 #include "platform/engine/Director.h"
 #include "table/SceneControl.h"
@@ -35,6 +39,25 @@ class FirstMessages : public BaseObject {
   void on(const GameMessageArg& a) { subs.push_back(a.wSubCmdID); }
   std::vector<uint16_t> subs;
 };
+
+// The lost-connection prompt (type 22) on screen, or null.
+PromptBox* lostPrompt() {
+  zge::Scene* scene = zge::Director::getInstance()->getRunningScene();
+  if (!scene) return nullptr;
+  PromptBox* found = nullptr;
+  std::function<void(zge::Node*)> walk = [&](zge::Node* n) {
+    for (zge::Node* c : n->getChildren()) {
+      if (found) return;
+      if (auto* b = dynamic_cast<PromptBox*>(c); b && b->getPromptType() == 22 && zge::shownOnScreen(b)) {
+        found = b;
+        return;
+      }
+      walk(c);
+    }
+  };
+  walk(scene);
+  return found;
+}
 
 // The embedded server the driver plays on, or null.
 standin::GameServer* serverOf(standin::Servers* servers, uint32_t serverId) {
@@ -116,16 +139,50 @@ bool playOneHandByTouch(Driver& driver, standin::Servers* servers, const RoadOpt
   if (report.handsPlayed == 0 && options.onStep) person.setOnStep(options.onStep);
   size_t told = 0;
   const double dt = zge::Director::getInstance()->getAnimationInterval();
-  const bool ended = driver.pump(
-      [&] {
-        SceneControl* t = runningTable();
-        if (!t) return false;
-        SceneView* v = t->getSceneView();
-        person.look(v, dt);
-        for (; told < person.notes.size(); ++told) print("by touch: " + person.notes[told]);
-        return v && (v->stage() == SceneView::Stage::Ending || v->stage() == SceneView::Stage::Leaving);
-      },
-      seconds);
+  auto handEnded = [] {
+    SceneControl* t = runningTable();
+    SceneView* v = t ? t->getSceneView() : nullptr;
+    return v && (v->stage() == SceneView::Stage::Ending || v->stage() == SceneView::Stage::Leaving);
+  };
+  // A lost connection shows its prompt; its OK leads to the lobby, whose quick start takes the
+  // seat the server kept, and the hand goes on from the server's snapshot.
+  const double deadline = driver.now() + seconds;
+  const int attempts = std::max(1, options.attempts);
+  int drops = 0;
+  bool ended = false;
+  while (!ended && driver.now() < deadline) {
+    ended = driver.pump(
+        [&] {
+          if (lostPrompt() || runningLobby()) return true;
+          SceneControl* t = runningTable();
+          if (!t) return false;
+          person.look(t->getSceneView(), dt);
+          for (; told < person.notes.size(); ++told) print("by touch: " + person.notes[told]);
+          return handEnded();
+        },
+        deadline - driver.now());
+    if (ended && handEnded()) break;
+    ended = false;
+    if (PromptBox* box = lostPrompt()) {
+      if (++drops > attempts) break;
+      print("the game connection was lost: the prompt's OK, back to the lobby");
+      ImageButton* ok = box->getOkButton();
+      zge::Person tapper;
+      if (!ok || !tapper.tapAt(ok->convertToWorldSpace(zge::Vec2()))) break;
+      driver.pump([] { return lostPrompt() == nullptr; }, 2);
+      continue;
+    }
+    if (runningLobby()) {
+      LobbyTouchPlayer lobby(driver, print);
+      lobby.settle(10);
+      print("in the lobby after the drop: the quick start again");
+      if (!lobby.quickStart(30)) {
+        driver.pause(options.retryPause);
+        continue;
+      }
+      print("back at the table: the hand goes on from the server's snapshot");
+    }
+  }
   if (!ended) {
     report.failure = "hand " + std::to_string(report.handsPlayed + 1) + " not finished on the table scene";
     print("the hand was not finished on the table scene");
@@ -203,6 +260,10 @@ bool runRoad(const RoadOptions& options, const std::function<void(const std::str
     }
     print("stand-in servers: login 127.0.0.1:" + std::to_string(port) + ", " +
           std::to_string(servers->gameServerCount()) + " game servers" + webLine);
+  } else if (!options.webBase.empty()) {
+    for (const char* key : {kOperatorHostKey, kPayHostKey, kWebHostKey, kMobileWebHostKey})
+      zge::UserDefault::getInstance()->setStringForKey(key, options.webBase);
+    print("web services " + options.webBase);
   }
   // The desktop program starts through the entry screens, as a player does; tests that need the
   // headless start keep it.

@@ -18,6 +18,9 @@ const std::vector<std::string>& roadScenarios();
 
 struct RoadOptions {
   std::string loginHost;    // empty: start the embedded stand-in servers
+  // With a login host: the web services' "http://HOST:PORT" the lobby and the rewards ask (empty:
+  // the settings' own).
+  std::string webBase;
   uint16_t loginPort = 0;   // with a host: the login server's port (0: 9001)
   std::string account = "demo";
   std::string password = "demo-pw";

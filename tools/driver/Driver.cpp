@@ -1,5 +1,7 @@
 #include "tools/driver/Driver.h"
 
+#include "platform/engine/Http.h"
+
 #include <chrono>
 #include <algorithm>
 #include <cstdio>
@@ -99,11 +101,20 @@ double Driver::now() const {
 void Driver::frame() {
   const double dt = zge::Director::getInstance()->getAnimationInterval();
   switch (m_pace) {
-    case Pace::Stepped:
+    case Pace::Stepped: {
+      // The web services answer on their own thread, on the real clock: while a request is out,
+      // a frame gives them up to 20 ms, so on a busy machine the virtual seconds of a wait do not
+      // run out before a reply can come.
+      if (auto* web = dynamic_cast<zge::CurlHttpClient*>(zge::HttpClient::getInstance())) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (web->inFlight() > 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
       zge::VirtualTime::stepFrame();
       m_steppedSeconds += dt;
       if (m_frameHook) m_frameHook(dt);
       break;
+    }
     case Pace::RealTime: {
       const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(dt));

@@ -213,9 +213,23 @@ bool run(ScenarioContext& ctx, std::string* failure) {
   d.pump([] { return false; }, 2.5);
   ctx.reached("level-up");
   answers->offer.reset();
-  // By its picture: the lobby has buttons of the same names.
-  if (!person.tap(zge::Look::frame("UILevelDlg_btn_upgrade.png"))) return fail("no upgrade button");
-  if (!d.pump([&] { return answers->offer.get() != nullptr; }, 10)) return fail("no gift-pack offer");
+  // By its picture: the lobby has buttons of the same names. A window the web's late answers put
+  // over the dialog takes the tap; the person closes it and taps again.
+  auto closeCovers = [&] {
+    for (int i = 0; i < 3 && DialogRegistry::isShowed("TaskAndActivityDialogBase"); ++i) {
+      ctx.print("a reward window the web's late answer opened covers the dialog: closed first");
+      person.tap(zge::Look::frame("taa_btn_close.png"));
+      d.pump([] { return false; }, 1.5);
+    }
+  };
+  bool offered = false;
+  for (int attempt = 0; attempt < 4 && !offered; ++attempt) {
+    closeCovers();
+    if (!person.tap(zge::Look::frame("UILevelDlg_btn_upgrade.png"))) return fail("no upgrade button");
+    offered = d.pump([&] { return answers->offer.get() != nullptr; }, 3);
+    if (!offered) ctx.print("the upgrade tap brought no offer yet");
+  }
+  if (!offered) return fail("no gift-pack offer");
   zge::RefPtr<tagGetCZinfoResultObj> pack(answers->offer.get());
   ctx.print("4/458 (type 30 + kind): \"" + std::string(pack->productName) + "\" " + std::to_string(pack->price) +
             " yuan, gold " + std::to_string(pack->gold) + " + " + std::to_string(pack->bonusGold) + ", coupons " +
@@ -236,12 +250,17 @@ bool run(ScenarioContext& ctx, std::string* failure) {
   // The server's figure: the client learns a changed account only with the next answer.
   const int32_t goldBefore = serverAccount().gold;
   const size_t ordersBefore = login->orderCount();
-  zge::Node* buy = zge::findByFrame("UIGiftDlg_btn_buy.png");
-  if (!buy) return fail("no buy button");
-  const zge::Vec2 buyAt = zge::worldCenter(buy);
-  if (!person.tap(zge::Look::frame("UIGiftDlg_btn_buy.png"))) return fail("no buy button");
-  person.tapAt(buyAt);  // a second, hasty tap where the button was
-  if (!d.pump([&] { return answers->finished > 0; }, 10)) return fail("no 4/469 after the payment");
+  bool paid = false;
+  for (int attempt = 0; attempt < 3 && !paid && login->orderCount() == ordersBefore; ++attempt) {
+    closeCovers();
+    zge::Node* buy = zge::findByFrame("UIGiftDlg_btn_buy.png");
+    if (!buy) return fail("no buy button");
+    const zge::Vec2 buyAt = zge::worldCenter(buy);
+    if (!person.tap(zge::Look::frame("UIGiftDlg_btn_buy.png"))) return fail("no buy button");
+    person.tapAt(buyAt);  // a second, hasty tap where the button was
+    paid = d.pump([&] { return answers->finished > 0; }, 5);
+  }
+  if (!paid && !d.pump([&] { return answers->finished > 0; }, 5)) return fail("no 4/469 after the payment");
   d.pump([] { return false; }, 0.5);
   const standin::Account a = serverAccount();
   ctx.print("paid: " + std::to_string(login->orderCount() - ordersBefore) + " order at the stand-in; the account's gold " +
