@@ -31,6 +31,8 @@ class HttpClient {
   virtual ~HttpClient() = default;
   // The client in use; the real one unless a test installed another.
   static HttpClient* getInstance();
+  // The client in use, or null while nothing has asked for one (none is made).
+  static HttpClient* existing();
   static void install(std::unique_ptr<HttpClient> client);
   virtual void send(HttpRequest request) = 0;
   void get(const std::string& url, const std::string& tag, HttpCallback callback) {

@@ -16,6 +16,8 @@ HttpClient* HttpClient::getInstance() {
   return current().get();
 }
 
+HttpClient* HttpClient::existing() { return current().get(); }
+
 void HttpClient::install(std::unique_ptr<HttpClient> client) { current() = std::move(client); }
 
 }  // namespace zge

@@ -9,8 +9,8 @@
 #include "core/GlobalUnits.h"
 #include "core/JavaNatives.h"
 #include "core/ScreenRegistry.h"
-#include "core/UtfConvert.h"
 #include "core/ZV_Music.h"
+#include "lobby/LoginScreenKit.h"
 #include "lobby/RegistScene.h"
 #include "platform/engine/Action.h"
 #include "platform/engine/ActionsMore.h"
@@ -50,34 +50,17 @@ const char* const kFindAccountFrame = "zv_bt_zhaohacount.png";
 const char* const kFindPasswordFrame = "zv_bt_zhaohmm.png";
 const zge::Color3B kCaption{136, 36, 4};
 
-zge::SpriteFrame* frameNamed(const char* name) { return zge::SpriteFrameCache::getInstance()->frameWithFallback(name); }
-zge::Sprite* spriteNamed(const char* name) { return zge::Sprite::createWithSpriteFrame(frameNamed(name)); }
+using loginkit::dispatcher;
+using loginkit::frameNamed;
+using loginkit::loginObject;
+using loginkit::lowerAscii;
+using loginkit::spriteNamed;
+using loginkit::wireAccount;
 
 zge::MenuItemSprite* button(const char* frame, zge::Ref* target, zge::SEL_MenuHandler selector, const char* name) {
   zge::MenuItemSprite* item = MyMenuItem::createMyMenuItem(frame, frame, target, selector);
   item->setName(name);
   return item;
-}
-
-MsgDispatch* dispatcher() { return EntityMgr::exists() ? EntityMgr::instance()->getDispatch() : nullptr; }
-Login* loginObject() {
-  if (!EntityMgr::exists()) return nullptr;
-  Actor* actor = EntityMgr::instance()->getActor();
-  return actor ? actor->getLogin() : nullptr;
-}
-
-// The account as the wire wants it: GB2312 in a 50-byte buffer, always terminated.
-std::string wireAccount(const std::string& utf8) {
-  char gb[50] = {};
-  utf::utf_gb_convert("utf-8", "gb2312", gb, sizeof gb - 1, utf8.c_str(), static_cast<int>(utf8.size()));
-  gb[sizeof gb - 1] = 0;
-  return gb;
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 struct Registration {
@@ -95,14 +78,7 @@ bool LoginLayer::backKeyGoesToSdk(const std::string& channel) {
   return false;
 }
 
-zge::Scene* LoginLayer::scene() {
-  LoginLayer* layer = create();
-  if (!layer) return nullptr;
-  zge::Scene* s = zge::Scene::create();
-  s->setName("login");
-  s->addChild(layer);
-  return s;
-}
+zge::Scene* LoginLayer::scene() { return loginkit::sceneOf(create(), "login"); }
 
 LoginLayer* LoginLayer::create() { return zge::createAndInit<LoginLayer>(); }
 
@@ -191,14 +167,7 @@ bool LoginLayer::init() {
 }
 
 void LoginLayer::buildDecor(const zge::Size& win) {
-  zge::Sprite* back = spriteNamed("back.jpg");
-  back->setPosition(zge::Vec2(win.width / 2, win.height / 2));
-  const zge::Size bs = back->getContentSize();
-  if (bs.width > 0 && bs.height > 0) {
-    back->setScaleX(win.width / bs.width);
-    back->setScaleY(win.height / bs.height);
-  }
-  addChild(back);
+  loginkit::addBackground(this, win);
 
   zge::Scale9Sprite* panel = zge::Scale9Sprite::createWithSpriteFrameName("zv_register_back.png");
   panel->setContentSize(zge::Size(739, 317));
@@ -234,13 +203,8 @@ void LoginLayer::buildDecor(const zge::Size& win) {
   logo->setPosition(zge::Vec2(win.width - 12 - 739 / 2.0f, 17 + 317 + 10));
   logo->setName("login-logo");
   addChild(logo, 2);
-  zge::Sprite* banner = spriteNamed("hengfu.png");
-  banner->setAnchorPoint(zge::Vec2(0.5f, 1));
-  banner->setPosition(zge::Vec2(win.width * 0.6354f, win.height));
-  addChild(banner, 2);
-  zge::Sprite* title = spriteNamed("zv_title.png");
-  title->setPosition(zge::Vec2(win.width * 0.6354f, win.height - title->getContentSize().height / 2 - 10));
-  addChild(title, 3);
+  loginkit::addBanner(this, win, 2);
+  loginkit::addTitle(this, win, 3);
 
   if (sdkMode()) {
     zge::log("is_SDK_Login");
@@ -393,33 +357,13 @@ void LoginLayer::onExit() {
   m_panel = nullptr;
 }
 
-void LoginLayer::addPrompt(int type, const std::string& text) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith(zge::Vec2(win.width / 2, win.height / 2), type);
-  if (!box) return;
-  if (!text.empty()) box->setPromptText(text);
-  addChild(box, 1000);
-}
+void LoginLayer::addPrompt(int type, const std::string& text) { loginkit::addPrompt(this, type, text, 1000); }
 
-void LoginLayer::showWaiting() {
-  // One spinner at a time: the screen keeps a single pointer to it.
-  if (m_waiting) return;
-  m_waiting = DoLoginWaitting::DoLoginWaittingWith();
-  if (!m_waiting) return;
-  m_waiting->retain();
-  addChild(m_waiting, 900);
-}
+void LoginLayer::showWaiting() { loginkit::showWaiting(this, m_waiting); }
 
-void LoginLayer::removeWaiting() {
-  if (!m_waiting) return;
-  m_waiting->dissmiss();
-  m_waiting->release();
-  m_waiting = nullptr;
-}
+void LoginLayer::removeWaiting() { loginkit::removeWaiting(m_waiting); }
 
-void LoginLayer::closeLogin() {
-  if (MsgDispatch* d = dispatcher()) d->closeCurrentSocket();
-}
+void LoginLayer::closeLogin() { loginkit::closeLogin(); }
 
 void LoginLayer::onLogin(zge::Ref*) {
   ZV_Music::playButtonSound();

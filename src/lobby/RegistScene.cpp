@@ -9,9 +9,9 @@
 #include "core/EntityMgr.h"
 #include "core/GlobalUnits.h"
 #include "core/ScreenRegistry.h"
-#include "core/UtfConvert.h"
 #include "core/ZV_Music.h"
 #include "lobby/LoginLayer.h"
+#include "lobby/LoginScreenKit.h"
 #include "lobby/SelectButton.h"
 #include "platform/engine/Action.h"
 #include "platform/engine/ActionsMore.h"
@@ -39,14 +39,10 @@ const zge::Color3B kCaption{136, 36, 4};
 const char* const kClick = "effect_kffk_gzsm.mp3";
 constexpr int kPulseTag = 777;
 
-zge::SpriteFrame* frameNamed(const char* name) { return zge::SpriteFrameCache::getInstance()->frameWithFallback(name); }
-zge::Sprite* spriteNamed(const char* name) { return zge::Sprite::createWithSpriteFrame(frameNamed(name)); }
-MsgDispatch* dispatcher() { return EntityMgr::exists() ? EntityMgr::instance()->getDispatch() : nullptr; }
-Login* loginObject() {
-  if (!EntityMgr::exists()) return nullptr;
-  Actor* actor = EntityMgr::instance()->getActor();
-  return actor ? actor->getLogin() : nullptr;
-}
+using loginkit::dispatcher;
+using loginkit::frameNamed;
+using loginkit::loginObject;
+using loginkit::spriteNamed;
 
 zge::EditBox* inputBox(int maxLength, const char* name) {
   zge::EditBox* box =
@@ -112,12 +108,7 @@ float RegistScene::checkLength(const std::string& text) {
 
 zge::Scene* RegistScene::scene() {
   LoginLayer::s_isLogin = true;
-  RegistScene* layer = create();
-  if (!layer) return nullptr;
-  zge::Scene* s = zge::Scene::create();
-  s->setName("register");
-  s->addChild(layer);
-  return s;
+  return loginkit::sceneOf(create(), "register");
 }
 
 RegistScene* RegistScene::create() { return zge::createAndInit<RegistScene>(); }
@@ -138,21 +129,9 @@ bool RegistScene::init() {
   if (!BaseLayer::init()) return false;
   setName("RegistScene");
   const zge::Size win = zge::Director::getInstance()->getWinSize();
-  zge::Sprite* back = spriteNamed("back.jpg");
-  back->setPosition(zge::Vec2(win.width / 2, win.height / 2));
-  const zge::Size bs = back->getContentSize();
-  if (bs.width > 0 && bs.height > 0) {
-    back->setScaleX(win.width / bs.width);
-    back->setScaleY(win.height / bs.height);
-  }
-  addChild(back);
-  zge::Sprite* title = spriteNamed("zv_title.png");
-  title->setPosition(zge::Vec2(win.width * 0.6354f, win.height - title->getContentSize().height / 2 - 10));
-  addChild(title, 1);
-  zge::Sprite* banner = spriteNamed("hengfu.png");
-  banner->setAnchorPoint(zge::Vec2(0.5f, 1));
-  banner->setPosition(zge::Vec2(win.width * 0.6354f, win.height));
-  addChild(banner, 1);
+  loginkit::addBackground(this, win);
+  loginkit::addTitle(this, win, 1);
+  loginkit::addBanner(this, win, 1);
   zge::Sprite* girl = spriteNamed("zv_girl.png");
   girl->setAnchorPoint(zge::Vec2(0, 0));
   addChild(girl, 1);
@@ -235,30 +214,17 @@ void RegistScene::onExit() {
   BaseLayer::onExit();
 }
 
-void RegistScene::addPrompt(int type, const std::string& text, int z) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith(zge::Vec2(win.width / 2, win.height / 2), type);
-  if (!box) return;
-  if (!text.empty()) box->setPromptText(text);
-  addChild(box, z);
-}
+void RegistScene::addPrompt(int type, const std::string& text, int z) { loginkit::addPrompt(this, type, text, z); }
 
-void RegistScene::removeWaiting() {
-  if (!m_waiting) return;
-  m_waiting->dissmiss();
-  m_waiting->release();
-  m_waiting = nullptr;
-}
+void RegistScene::removeWaiting() { loginkit::removeWaiting(m_waiting); }
 
-void RegistScene::closeLogin() {
-  if (MsgDispatch* d = dispatcher()) d->closeCurrentSocket();
-}
+void RegistScene::closeLogin() { loginkit::closeLogin(); }
 
 void RegistScene::toRegiset(zge::Ref*) {
   ZV_Music::playEffect(kClick, false);
   if (m_over || m_waiting) return;  // one request at a time
   const std::string account = m_account->getText();
-  std::string password = m_password->getText();
+  const std::string password = m_password->getText();
   if (account.empty()) return addPrompt(14);
   if (password.empty()) return addPrompt(15);
   const float al = checkLength(account), pl = checkLength(password);
@@ -271,16 +237,8 @@ void RegistScene::toRegiset(zge::Ref*) {
   MsgDispatch* d = dispatcher();
   Login* login = loginObject();
   if (!d || !login || !d->connectLoginServer()) return addPrompt(2);
-  char gb[50] = {};
-  utf::utf_gb_convert("utf-8", "gb2312", gb, sizeof gb - 1, account.c_str(), static_cast<int>(account.size()));
-  for (char& c : password)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  login->setUserRegister(gb, password, face, gender);
-  m_waiting = DoLoginWaitting::DoLoginWaittingWith();
-  if (m_waiting) {
-    m_waiting->retain();
-    addChild(m_waiting, 900);
-  }
+  login->setUserRegister(loginkit::wireAccount(account), loginkit::lowerAscii(password), face, gender);
+  loginkit::showWaiting(this, m_waiting);
   scheduleOnce(schedule_selector(RegistScene::onLoginFaild), kRegisterSeconds);
 }
 

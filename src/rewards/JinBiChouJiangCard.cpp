@@ -15,14 +15,13 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
 #include "rewards/CoinXiaoDianBar.h"
+#include "rewards/DrawCardKit.h"
 #include "rewards/JinBiChouJiangDialog.h"
 #include "rewards/TaskAndActivityDialogBase.h"
 
 using zge::Vec2;
 
-namespace {
-zge::Sprite* pic(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
-}  // namespace
+using drawkit::pic;
 
 JinBiChouJiangCard* JinBiChouJiangCard::create(const JinBiChouJiangCardData& data, JinBiChouJiangDialog* owner) {
   auto* c = new JinBiChouJiangCard();
@@ -34,18 +33,10 @@ JinBiChouJiangCard* JinBiChouJiangCard::create(const JinBiChouJiangCardData& dat
   return nullptr;
 }
 
-const char* JinBiChouJiangCard::goldIconFor(int amount) {
-  if (amount >= 1000000) return "rec_gold_500.png";
-  if (amount >= 500000) return "rec_gold_100.png";
-  if (amount >= 200000) return "rec_gold_50.png";
-  if (amount >= 100000) return "rec_gold_30.png";
-  return "rec_gold_10.png";
-}
+const char* JinBiChouJiangCard::goldIconFor(int amount) { return drawkit::goldIconFor(amount); }
 
 std::string JinBiChouJiangCard::amountText(int amount, bool gold, bool* tenThousands) {
-  const bool wan = gold && amount >= 100000;
-  if (tenThousands) *tenThousands = wan;
-  return std::to_string(wan ? amount / 10000 : amount);
+  return drawkit::amountText(amount, gold, tenThousands);
 }
 
 bool JinBiChouJiangCard::initWithData(const JinBiChouJiangCardData& data, JinBiChouJiangDialog* owner) {

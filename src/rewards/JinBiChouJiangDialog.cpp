@@ -25,6 +25,7 @@
 #include "platform/engine/StringRef.h"
 #include "platform/engine/Texture.h"
 #include "rewards/CoinXiaoDianBar.h"
+#include "rewards/DrawDialogKit.h"
 #include "rewards/DrawListTable.h"
 #include "rewards/JinBiChouJiangCard.h"
 #include "shop/ValuePackageDialog.h"
@@ -48,19 +49,10 @@ const char kClaimPath[] = "/gameyw/updategift.asp";
 const char kRefused[] = "金币不足，无法抽奖";
 const char kNetFailed[] = "网络连接失败，请检查您的网络！";
 
-zge::Sprite* pic(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
-
-std::string urlOf(zge::Ref* o) {
-  auto* s = dynamic_cast<zge::String*>(o);
-  return s ? s->getCString() : std::string();
-}
-
-MsgDispatch* dispatch() { return EntityMgr::exists() ? EntityMgr::instance()->getDispatch() : nullptr; }
-
-void messageBox(const std::string& text) {
-  if (UIMessageBox::isShowed) return;
-  if (UIMessageBox* box = UIMessageBox::create(text, "", true)) box->show();
-}
+using drawkit::dispatch;
+using drawkit::messageBox;
+using drawkit::pic;
+using drawkit::urlOf;
 
 // Cards drawn at 0.9 so both rows clear the balance bars and the draw button.
 constexpr float kCardScale = 0.9f;

@@ -10,6 +10,7 @@
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Texture.h"
 #include "platform/engine/Touch.h"
+#include "rewards/DrawCardKit.h"
 #include "rewards/LuckDrawDialog.h"
 #include "rewards/TaskAndActivityDialogBase.h"
 #include "zv_dialog/UIMessageBox.h"
@@ -18,9 +19,7 @@ using zge::Vec2;
 
 bool LuckDrawCard::s_otherCardCanTouch = true;
 
-namespace {
-zge::Sprite* pic(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
-}  // namespace
+using drawkit::pic;
 
 LuckDrawCard* LuckDrawCard::create(const luckDrawCardData& data, LuckDrawDialog* owner) {
   auto* c = new LuckDrawCard();
@@ -34,18 +33,10 @@ LuckDrawCard* LuckDrawCard::create(const luckDrawCardData& data, LuckDrawDialog*
 
 LuckDrawCard::~LuckDrawCard() { release(); }
 
-const char* LuckDrawCard::goldIconFor(int amount) {
-  if (amount >= 1000000) return "rec_gold_500.png";
-  if (amount >= 500000) return "rec_gold_100.png";
-  if (amount >= 200000) return "rec_gold_50.png";
-  if (amount >= 100000) return "rec_gold_30.png";
-  return "rec_gold_10.png";
-}
+const char* LuckDrawCard::goldIconFor(int amount) { return drawkit::goldIconFor(amount); }
 
 std::string LuckDrawCard::amountText(int amount, bool gold, bool* tenThousands) {
-  const bool wan = gold && amount >= 100000;
-  if (tenThousands) *tenThousands = wan;
-  return std::to_string(wan ? amount / 10000 : amount);
+  return drawkit::amountText(amount, gold, tenThousands);
 }
 
 bool LuckDrawCard::initWithData(const luckDrawCardData& data, LuckDrawDialog* owner) {

@@ -26,6 +26,7 @@
 #include "platform/engine/StringRef.h"
 #include "platform/engine/Texture.h"
 #include "rewards/CoinXiaoDianBar.h"
+#include "rewards/DrawDialogKit.h"
 #include "rewards/LuckDrawCard.h"
 #include "rewards/LuckDrawSidePanel.h"
 #include "shop/ValuePackageDialog.h"
@@ -48,19 +49,10 @@ const char kPick[] = "请选择你看中的卡牌";
 const char kNetFailed[] = "网络连接失败，请检查您的网络！";
 const char kClaimFailed[] = "网络连接失败，请检查您的网络，重新进入抽奖！";
 
-zge::Sprite* pic(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
-
-std::string urlOf(zge::Ref* o) {
-  auto* s = dynamic_cast<zge::String*>(o);
-  return s ? s->getCString() : std::string();
-}
-
-MsgDispatch* dispatch() { return EntityMgr::exists() ? EntityMgr::instance()->getDispatch() : nullptr; }
-
-void messageBox(const std::string& text) {
-  if (UIMessageBox::isShowed) return;
-  if (UIMessageBox* box = UIMessageBox::create(text, "", true)) box->show();
-}
+using drawkit::dispatch;
+using drawkit::messageBox;
+using drawkit::pic;
+using drawkit::urlOf;
 
 void pop(zge::Node* n, float first) {
   n->runAction(zge::Sequence::create(zge::ScaleTo::create(first, 1.4f), zge::ScaleTo::create(0.2f, 1.0f)));

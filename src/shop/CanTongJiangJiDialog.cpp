@@ -8,6 +8,7 @@
 #include "core/ZV_Music.h"
 #include "platform/engine/Label.h"
 #include "platform/engine/Sprite.h"
+#include "shop/LevelDialogKit.h"
 #include "zv_myclass/GraySprite.h"
 #include "zv_myclass/ImageButton.h"
 #include "zv_net/NotifyRecords.h"
@@ -15,8 +16,6 @@
 ShownCount CanTongJiangJiDialog::isShowed;
 
 namespace {
-const char* const kFont = "Helvetica";
-
 struct Registration {
   Registration() {
     DialogRegistry::set(
@@ -71,12 +70,7 @@ void CanTongJiangJiDialog::content(zge::Node* layer) {
   const zge::Size s = layer->getContentSize();
   const int gender = ownGender();
   const int level = ownLevel();
-  if (GraySprite* bg = GraySprite::createWithSpriteFrame(spriteFrame("vp_img_bg.png"))) {
-    bg->setGray(1);
-    bg->setScale(1.3f);
-    bg->setPosition(s.width / 2, s.height / 2);
-    layer->addChild(bg);
-  }
+  addBackdrop(layer);
   if (GraySprite* sd = GraySprite::createWithSpriteFrame(spriteFrame("vp_img_sd.png"))) {
     sd->setGray(1);
     sd->setPosition(s.width / 2, s.height - 90);
@@ -95,49 +89,15 @@ void CanTongJiangJiDialog::content(zge::Node* layer) {
     strip->setColor(zge::Color3B(100, 100, 100));
     strip->setPosition(s.width / 2, s.height - 35);
     layer->addChild(strip, 10);
-    for (int i = 1; i <= 7; ++i) {
-      const std::string name = CGlobalMath::getUserLevel(i, gender);
-      GraySprite* b = GraySprite::createWithSpriteFrame(spriteFrame(name.c_str()));
-      if (!b) continue;
-      b->setGray(1);
-      b->setScale(0.5f);
-      b->setColor(zge::Color3B(100, 100, 100));
-      const float x = i <= 5 ? w * i / 8 - w / 25 : i == 6 ? w * 6 / 8 : w * 7 / 8 + w / 30;
-      b->setPosition(x, 35);
-      strip->addChild(b);
-      m_badges[i - 1] = b;
-    }
+    leveldlg::addBadges(strip, w, gender, m_badges, leveldlg::grayBadge);
     const int shown = level < 1 ? 1 : level;
     if (m_badges[shown - 1]) m_badges[shown - 1]->setScale(0.8f);
   }
-  if (zge::Scale9Sprite* box = zge::Scale9Sprite::createWithSpriteFrameName("ctpc_img_wzd.png")) {
-    box->setContentSize(zge::Size(480, 80));
-    box->setColor(zge::Color3B(100, 100, 100));
-    box->setPosition(s.width / 2, titleBottom - 55 - 40);
-    layer->addChild(box, 10);
-    char text[512];
-    std::snprintf(text, sizeof text, "您的金币不足，降到%s级，底分下降！礼券减少%s%s", levelTitle(level, gender).c_str(),
-                  m_offer.firstText.c_str(), m_offer.secondText.c_str());
-    if (zge::LabelTTF* label =
-            zge::LabelTTF::create(text, kFont, 18, zge::Size(480, 80), zge::TextHAlignment::Left, zge::TextVAlignment::Center)) {
-      label->setName("offer-text");
-      label->setColor(zge::Color3B(76, 76, 76));
-      label->setPosition(240, 40);
-      box->addChild(label, 100);
-    }
-  }
-  if (ImageButton* go = ImageButton::create("cpjj_btn_jjyx.png", "cpjj_btn_jjyx.png", this,
-                                            menu_selector(PainfulBankruptcyDialog::dismiss), -2)) {
-    go->setName("continue");
-    go->setPosition(s.width / 2 - 140, -60);
-    layer->addChild(go, 30);
-  }
-  if (ImageButton* buy = ImageButton::create("ctjj_btn_jbhf.png", "ctjj_btn_jbhf.png", this,
-                                             menu_selector(PainfulBankruptcyDialog::onManXueFuHuo), -2)) {
-    buy->setName("buy");
-    buy->setPosition(s.width / 2 + 140, -60);
-    layer->addChild(buy, 30);
-  }
+  char text[512];
+  std::snprintf(text, sizeof text, "您的金币不足，降到%s级，底分下降！礼券减少%s%s", levelTitle(level, gender).c_str(),
+                m_offer.firstText.c_str(), m_offer.secondText.c_str());
+  addOfferText(layer, text, 18, 80, titleBottom - 55 - 40);
+  addButtons(layer, "cpjj_btn_jjyx.png", "ctjj_btn_jbhf.png");
   addGoods(layer, 35);
   ZV_Music::playJiangjiSound(gender);
 }

@@ -1,6 +1,5 @@
 #include "shop/KVLRechargeLayer.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "core/GlobalUnits.h"
 #include "core/ZV_Music.h"
 #include "platform/java/JavaPart.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/MyMenuItem.h"
 #include "zv_net/MsgDispatch.h"
@@ -20,18 +20,7 @@ namespace {
 const char* const kBold = "HelveticaNeue-Bold";
 const zge::Color3B kBrown{136, 36, 4};
 
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "KVLRechargeLayer",
-        [](const DialogArgs&) -> zge::Node* {
-          KVLRechargeLayer* d = KVLRechargeLayer::create();
-          if (d) d->showLayer();
-          return d;
-        },
-        [] { return KVLRechargeLayer::isShowed; });
-  }
-} g_registration;
+const shopdlg::ShowLayerRegistration<KVLRechargeLayer> g_registration("KVLRechargeLayer");
 
 zge::Sprite* frame(const std::string& name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name.c_str())); }
 
@@ -209,26 +198,15 @@ void KVLRechargeLayer::rebuildSoon() {
 }
 
 void KVLRechargeLayer::prompt(int type, const std::string& text) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, type);
-  if (!box) return;
-  box->setPromptText(text);
-  addChild(box, 100);
+  if (PromptBox* box = shopdlg::centredPrompt(type, &text)) addChild(box, 100);
 }
 
 void KVLRechargeLayer::zvkConfirmOpera(zge::Ref*) {
   ZV_Music::playButtonSound();
   if (!m_card || m_card->getText().empty()) return prompt(14, "请输入卡号。");
   if (!m_password || m_password->getText().empty()) return prompt(14, "请输入密码。");
-  MsgDispatch* d = EntityMgr::instance()->getDispatch();
-  if (!d || !d->connectLoginServer()) {
-    const zge::Size win = zge::Director::getInstance()->getWinSize();
-    if (PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, 11)) {
-      box->setPromptText("网络连接服务器失败！");
-      if (zge::Scene* s = zge::Director::getInstance()->getRunningScene()) s->addChild(box, 60);
-    }
-    return;
-  }
+  MsgDispatch* d = shopdlg::connectedDispatch();
+  if (!d) return;
   d->sendZeVanKaPacket(m_card->getText().c_str(), m_password->getText().c_str());
   dismissLayer();
 }
@@ -269,15 +247,11 @@ void KVLRechargeLayer::dismissLayer(zge::Ref*) {
 
 void KVLRechargeLayer::dissmiss() { removeFromParentAndCleanup(true); }
 
-void KVLRechargeLayer::onEnter() {
-  zge::Layer::onEnter();
-  zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, INT_MIN, true);
-}
+void KVLRechargeLayer::onEnter() { shopdlg::enterTakingTouches(this); }
 
 void KVLRechargeLayer::onExit() {
   isShowed = false;
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  zge::Layer::onExit();
+  shopdlg::exitTakingTouches(this);
 }
 
 bool KVLRechargeLayer::ccTouchBegan(zge::Touch* touch, zge::Event* event) {

@@ -137,8 +137,7 @@ void PainfulBankruptcyDialog::addGoods(zge::Node* layer, float middleDown) {
   layer->addChild(right, 20);
 }
 
-void PainfulBankruptcyDialog::content(zge::Node* layer) {
-  layer->removeAllChildren();
+void PainfulBankruptcyDialog::addBackdrop(zge::Node* layer) {
   const zge::Size s = layer->getContentSize();
   if (GraySprite* bg = GraySprite::createWithSpriteFrame(spriteFrame("vp_img_bg.png"))) {
     bg->setGray(1);
@@ -146,6 +145,46 @@ void PainfulBankruptcyDialog::content(zge::Node* layer) {
     bg->setPosition(s.width / 2, s.height / 2);
     layer->addChild(bg);
   }
+}
+
+void PainfulBankruptcyDialog::addOfferText(zge::Node* layer, const std::string& text, int fontSize, float height,
+                                           float y) {
+  const zge::Size s = layer->getContentSize();
+  if (zge::Scale9Sprite* box = zge::Scale9Sprite::createWithSpriteFrameName("ctpc_img_wzd.png")) {
+    box->setContentSize(zge::Size(480, height));
+    box->setColor(zge::Color3B(100, 100, 100));
+    box->setPosition(s.width / 2, y);
+    layer->addChild(box, 10);
+    if (zge::LabelTTF* label = zge::LabelTTF::create(text, kFont, fontSize, zge::Size(480, height),
+                                                      zge::TextHAlignment::Left, zge::TextVAlignment::Center)) {
+      label->setName("offer-text");
+      label->setColor(zge::Color3B(76, 76, 76));
+      label->setPosition(240, height / 2);
+      box->addChild(label, 100);
+    }
+  }
+}
+
+void PainfulBankruptcyDialog::addButtons(zge::Node* layer, const char* continueFrame, const char* buyFrame) {
+  const zge::Size s = layer->getContentSize();
+  if (ImageButton* go = ImageButton::create(continueFrame, continueFrame, this,
+                                            menu_selector(PainfulBankruptcyDialog::dismiss), -2)) {
+    go->setName("continue");
+    go->setPosition(s.width / 2 - 140, -60);
+    layer->addChild(go, 30);
+  }
+  if (ImageButton* buy = ImageButton::create(buyFrame, buyFrame, this,
+                                             menu_selector(PainfulBankruptcyDialog::onManXueFuHuo), -2)) {
+    buy->setName("buy");
+    buy->setPosition(s.width / 2 + 140, -60);
+    layer->addChild(buy, 30);
+  }
+}
+
+void PainfulBankruptcyDialog::content(zge::Node* layer) {
+  layer->removeAllChildren();
+  const zge::Size s = layer->getContentSize();
+  addBackdrop(layer);
   if (GraySprite* sd = GraySprite::createWithSpriteFrame(spriteFrame("vp_img_sd.png"))) {
     sd->setGray(1);
     sd->setScale(1.2f);
@@ -159,32 +198,8 @@ void PainfulBankruptcyDialog::content(zge::Node* layer) {
     layer->addChild(title, 10);
     titleBottom = s.height - 80 - title->getContentSize().height / 2;
   }
-  if (zge::Scale9Sprite* box = zge::Scale9Sprite::createWithSpriteFrameName("ctpc_img_wzd.png")) {
-    box->setContentSize(zge::Size(480, 50));
-    box->setColor(zge::Color3B(100, 100, 100));
-    box->setPosition(s.width / 2, titleBottom - 5 - 25);
-    layer->addChild(box, 10);
-    if (zge::LabelTTF* text = zge::LabelTTF::create(m_offer.firstText + m_offer.secondText, kFont, 16,
-                                                     zge::Size(480, 50), zge::TextHAlignment::Left,
-                                                     zge::TextVAlignment::Center)) {
-      text->setName("offer-text");
-      text->setColor(zge::Color3B(76, 76, 76));
-      text->setPosition(240, 25);
-      box->addChild(text, 100);
-    }
-  }
-  if (ImageButton* go = ImageButton::create("ctpc_btn_jxpc.png", "ctpc_btn_jxpc.png", this,
-                                            menu_selector(PainfulBankruptcyDialog::dismiss), -2)) {
-    go->setName("continue");
-    go->setPosition(s.width / 2 - 140, -60);
-    layer->addChild(go, 30);
-  }
-  if (ImageButton* buy = ImageButton::create("ctpc_btn_mxfh.png", "ctpc_btn_mxfh.png", this,
-                                             menu_selector(PainfulBankruptcyDialog::onManXueFuHuo), -2)) {
-    buy->setName("buy");
-    buy->setPosition(s.width / 2 + 140, -60);
-    layer->addChild(buy, 30);
-  }
+  addOfferText(layer, m_offer.firstText + m_offer.secondText, 16, 50, titleBottom - 5 - 25);
+  addButtons(layer, "ctpc_btn_jxpc.png", "ctpc_btn_mxfh.png");
   addGoods(layer, 20);
 }
 

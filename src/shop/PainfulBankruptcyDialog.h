@@ -37,6 +37,12 @@ class PainfulBankruptcyDialog : public zge::Layer {
   virtual bool buttonSound() const { return true; }
   // The goods row: gold, bonus gold (middle, with its corner tag), coupons.
   void addGoods(zge::Node* layer, float middleDown);
+  // The grey backdrop of the content, scaled over the whole box.
+  static void addBackdrop(zge::Node* layer);
+  // The words box `height` high centred at `y`, the words left-aligned in it.
+  static void addOfferText(zge::Node* layer, const std::string& text, int fontSize, float height, float y);
+  // "continue" (closes) on the left, "buy" on the right, under the box.
+  void addButtons(zge::Node* layer, const char* continueFrame, const char* buyFrame);
   virtual ShownCount& shownCount() { return isShowed; }
 
   UIMessageBox* m_box = nullptr;

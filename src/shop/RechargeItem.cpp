@@ -7,6 +7,7 @@
 #include "core/GlobalUnits.h"
 #include "platform/engine/Label.h"
 #include "shop/RechargeLayer.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_myclass/MyMenuItem.h"
 
 namespace {
@@ -15,7 +16,7 @@ zge::Node* digits(const std::string& text, const char* file, unsigned w, unsigne
   if (zge::LabelAtlas* a = zge::LabelAtlas::create(text, file, w, h, '0')) return a;
   return zge::LabelTTF::create(text, "HelveticaNeue-Bold", static_cast<float>(h));
 }
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 const char* const kBold = "HelveticaNeue-Bold";
 }  // namespace
 

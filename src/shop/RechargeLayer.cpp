@@ -21,6 +21,7 @@
 #include "shop/RechargeCardDialog.h"
 #include "shop/RechargeItem.h"
 #include "shop/RechargeTipsDialog.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/DoLoginWaitting.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_dialog/PromptBox.h"
@@ -56,7 +57,7 @@ Caches& caches() {
   return c;
 }
 
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 // The packaged pictures of their own (the backgrounds), or the placeholder frame.
 zge::Sprite* picture(const char* name) {
   if (zge::Sprite* s = zge::Sprite::create(name)) return s;

@@ -3,6 +3,7 @@
 #include "core/DialogRegistry.h"
 #include "core/GlobalMath.h"
 #include "core/ZV_Music.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_myclass/MyMenuItem.h"
 
@@ -10,7 +11,7 @@ bool RechargeTipsDialog::isShowed = false;
 
 namespace {
 const char* const kBold = "HelveticaNeue-Bold";
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 
 struct Registration {
   Registration() {

@@ -1,7 +1,6 @@
 #include "shop/SetRoomUserInfoDlg.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "core/ZV_Music.h"
 #include "platform/engine/Storage.h"
 #include "platform/java/JavaPart.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/MyMenuItem.h"
@@ -64,7 +64,7 @@ void keepPasswordOnAnswer() {
                                                       "MSG_UI_ANS_SET_INFOR_RESULT");
 }
 
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 
 // The length of the longest prefix of at most `limit` bytes that ends on a character boundary.
 size_t utf8Cut(const std::string& s, size_t limit) {
@@ -478,10 +478,8 @@ void SetRoomUserInfoDlg::onBackSetPassword(zge::Ref*) {
 }
 
 void SetRoomUserInfoDlg::prompt(int type, const std::string& text) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, type);
+  PromptBox* box = shopdlg::centredPrompt(type, PromptBox::hasReplaceableText(type) ? &text : nullptr);
   if (!box) return;
-  if (PromptBox::hasReplaceableText(type)) box->setPromptText(text);
   zge::Node* host = getParent() ? getParent() : zge::Director::getInstance()->getRunningScene();
   if (host) host->addChild(box, 106);
 }
@@ -545,15 +543,9 @@ void SetRoomUserInfoDlg::dissmissAndClear() {
 
 // ---------------------------------------------------------------- touches
 
-void SetRoomUserInfoDlg::onEnter() {
-  zge::Layer::onEnter();
-  zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, INT_MIN, true);
-}
+void SetRoomUserInfoDlg::onEnter() { shopdlg::enterTakingTouches(this); }
 
-void SetRoomUserInfoDlg::onExit() {
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  zge::Layer::onExit();
-}
+void SetRoomUserInfoDlg::onExit() { shopdlg::exitTakingTouches(this); }
 
 void SetRoomUserInfoDlg::keyBackClicked() {
   if (PromptBox::isShowed) return;

@@ -8,6 +8,7 @@
 #include "core/GlobalUnits.h"
 #include "core/ZV_Music.h"
 #include "platform/java/JavaPart.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_myclass/MyMenuItem.h"
 #include "zv_net/NotifyRecords.h"
 
@@ -15,7 +16,7 @@ bool SoonRechageDlg::isShowed = false;
 
 namespace {
 const char* const kBold = "HelveticaNeue-Bold";
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 
 struct Registration {
   Registration() {
@@ -119,15 +120,11 @@ void SoonRechageDlg::dissmiss() {
   removeFromParentAndCleanup(true);
 }
 
-void SoonRechageDlg::onEnter() {
-  zge::Layer::onEnter();
-  zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, INT_MIN, true);
-}
+void SoonRechageDlg::onEnter() { shopdlg::enterTakingTouches(this); }
 
 void SoonRechageDlg::onExit() {
   isShowed = false;
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  zge::Layer::onExit();
+  shopdlg::exitTakingTouches(this);
 }
 
 bool SoonRechageDlg::ccTouchBegan(zge::Touch* touch, zge::Event* event) {

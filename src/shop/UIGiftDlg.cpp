@@ -12,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Sprite.h"
 #include "platform/java/JavaPart.h"
+#include "shop/LevelDialogKit.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_myclass/ImageButton.h"
@@ -34,7 +35,7 @@ struct Registration {
   }
 } g_registration;
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 }  // namespace
 
 UIGiftDlg::UIGiftDlg() { ModelDialog::dialogCreated(); }
@@ -248,27 +249,17 @@ void UIGiftDlg::initGiftLayer() {
   m_buy = ImageButton::create("UIGiftDlg_btn_buy.png", "UIGiftDlg_btn_buy.png", this,
                               menu_selector(UIGiftDlg::onMenuBuyClicked), -130);
   const float half = ms.width / 2;
-  if (m_continue) {
-    m_continue->setName("continue");
-    m_continue->setPosition(centre.x - half + 55 + m_continue->getContentSize().width / 2, centre.y - 35);
-    m_continue->setVisible(false);
-    addChild(m_continue, 5);
-    addTouchTarget(m_continue);
-  }
-  if (m_relief) {
-    m_relief->setName("relief");
-    m_relief->setPosition(centre.x - half + 55 + m_relief->getContentSize().width / 2, centre.y - 35);
-    m_relief->setVisible(false);
-    addChild(m_relief, 5);
-    addTouchTarget(m_relief);
-  }
-  if (m_buy) {
-    m_buy->setName("buy");
-    m_buy->setPosition(centre.x - half + 355 + m_buy->getContentSize().width / 2, centre.y - 35);
-    m_buy->setVisible(false);
-    addChild(m_buy, 5);
-    addTouchTarget(m_buy);
-  }
+  auto place = [&](ImageButton* b, const char* name, float left) {
+    if (!b) return;
+    b->setName(name);
+    b->setPosition(centre.x - half + left + b->getContentSize().width / 2, centre.y - 35);
+    b->setVisible(false);
+    addChild(b, 5);
+    addTouchTarget(b);
+  };
+  place(m_continue, "continue", 55);
+  place(m_relief, "relief", 55);
+  place(m_buy, "buy", 355);
   if (m_mode == kModeGift) {
     if (m_relief) m_relief->setTouchEnabled(false);
   } else {

@@ -13,6 +13,7 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/NotificationCenter.h"
 #include "platform/engine/Sprite.h"
+#include "shop/LevelDialogKit.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_myclass/GraySprite.h"
 #include "zv_myclass/MyMenuItem.h"
@@ -21,22 +22,9 @@
 ShownCount UILevelDownDlg::isShowed;
 
 namespace {
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "UILevelDownDlg",
-        [](const DialogArgs& a) -> zge::Node* {
-          auto* r = dynamic_cast<tagPCLevelReusltObj*>(a.record);
-          if (!r) return nullptr;
-          UILevelDownDlg* d = UILevelDownDlg::create();
-          if (d) d->showDlg(*r);
-          return d;
-        },
-        [] { return static_cast<bool>(UILevelDownDlg::isShowed); });
-  }
-} g_registration;
+const leveldlg::RecordRegistration<UILevelDownDlg, &UILevelDownDlg::showDlg> g_registration("UILevelDownDlg");
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 }  // namespace
 
 UILevelDownDlg* UILevelDownDlg::create() { return zge::createAndInit<UILevelDownDlg>(); }
@@ -100,72 +88,25 @@ void UILevelDownDlg::showDlg(const tagPCLevelReusltObj& record) {
 }
 
 void UILevelDownDlg::buildScene() {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
   const int gender = ownGender();
-  m_mainLayer = zge::Layer::create();
-  m_mainLayer->setVisible(false);
-  addChild(m_mainLayer, 1);
-  zge::Sprite* title = frameSprite("lm_jj_title.png");
-  title->setPosition(win.width / 2, win.height * 400 / 640);
-  title->setVisible(false);
-  m_mainLayer->addChild(title, 3);
+  m_mainLayer = leveldlg::makeStage(this);
+  zge::Sprite* title = leveldlg::makeTitle(m_mainLayer, "lm_jj_title.png", 400);
   m_title = title;
   makeChairAndFace(m_mainLayer, title, true);
   makeBubble(zge::Color3B(255, 255, 255), true, 10, 170);
 
-  zge::Scale9Sprite* panel = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDlg_9_bg01.png");
-  panel->setContentSize(zge::Size(500, 310));
-  panel->setAnchorPoint(zge::Vec2(0.5f, 1));
-  panel->setPosition(win.width / 2, win.height * 355 / 640);
-  panel->setVisible(false);
-  m_mainLayer->addChild(panel, 1);
+  zge::Scale9Sprite* panel = leveldlg::makePanel(m_mainLayer, "UILevelDlg_9_bg01.png");
   m_panel = panel;
   const zge::Size ps = panel->getContentSize();
-  zge::Scale9Sprite* strip = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDown_9_bg03.png");
+  zge::Scale9Sprite* strip = leveldlg::makeBadgeStrip(panel, "UILevelDown_9_bg03.png");
   const float sw = ps.width + 10;
-  strip->setContentSize(zge::Size(sw, 70));
-  strip->setPosition(ps.width / 2, ps.height - 10 - 35);
-  panel->addChild(strip, 1);
-  for (int i = 1; i <= 7; ++i) {
-    const std::string name = CGlobalMath::getUserLevel(i, gender);
-    GraySprite* b = GraySprite::createWithSpriteFrame(spriteFrame(name.c_str()));
-    if (!b) continue;
-    b->setGray(1);
-    b->setScale(0.5f);
-    b->setColor(zge::Color3B(100, 100, 100));
-    const float x = i <= 5 ? sw * i / 8 - sw / 25 : i == 6 ? sw * 6 / 8 : sw * 7 / 8 + sw / 30;
-    b->setPosition(x, 35);
-    strip->addChild(b);
-    m_badges[i - 1] = b;
-  }
-  zge::Node* content = zge::Node::create();
-  content->setContentSize(zge::Size(470, 140));
-  content->setAnchorPoint(zge::Vec2(0.5f, 0.5f));
-  content->ignoreAnchorPointForPosition(false);
-  content->setPosition(ps.width / 2, ps.height / 2 + 20);
-  panel->addChild(content, 2);
-  if (zge::Scale9Sprite* back = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDown_9_bg02.png")) {
-    back->setContentSize(zge::Size(470, 140));
-    back->setPosition(235, 70);
-    content->addChild(back);
-  }
+  leveldlg::addBadges(strip, sw, gender, m_badges, leveldlg::grayBadge);
+  zge::Node* content = leveldlg::makeContentBox(panel, "UILevelDown_9_bg02.png");
   if (zge::Sprite* icon = frameSprite("UILevelDown_jiangji_icon.png")) {
     icon->setPosition(80, 78);
     content->addChild(icon, 1);
   }
-  zge::Sprite* pre = frameSprite("UILevelDown_lab_jiangji_pre.png");
-  const std::string labName = getUserLevelLab(ownLevel(), gender);
-  zge::Sprite* lab = frameSprite(labName.c_str());
-  if (pre && lab) {
-    const float w = pre->getContentSize().width + lab->getContentSize().width;
-    pre->setAnchorPoint(zge::Vec2(0, 0));
-    pre->setPosition(80 - w / 2, 15);
-    lab->setAnchorPoint(zge::Vec2(0, 0));
-    lab->setPosition(80 - w / 2 + pre->getContentSize().width, 15);
-    lab->setName("level-label");
-    content->addChild(pre, 1);
-    content->addChild(lab, 1);
-  }
+  leveldlg::addLevelLabel(content, "UILevelDown_lab_jiangji_pre.png", getUserLevelLab(ownLevel(), gender));
   if (zge::Sprite* line = frameSprite("UILevelDown_line.png")) {
     line->setPosition(160, 70);
     content->addChild(line, 1);
@@ -197,17 +138,8 @@ void UILevelDownDlg::buildScene() {
     hint->setPosition(ps.width / 2, 80);
     panel->addChild(hint, 2);
   }
-  m_ok = MyMenuItem::createMyMenuItem("UILevelDown_btn_know.png", "UILevelDown_btn_know.png", this,
-                                      menu_selector(UILevelDownDlg::onMenuOkClicked));
-  if (m_ok) {
-    m_ok->setName("ok");
-    m_menu = zge::Menu::createWithItem(m_ok);
-    m_menu->setContentSize(ps);
-    m_menu->setPosition(0, 0);
-    m_ok->setPosition(ps.width / 2, 10 + m_ok->getContentSize().height / 2);
-    panel->addChild(m_menu, 3);
-    addTouchTarget(m_menu);
-  }
+  m_menu = leveldlg::makeOkMenu(panel, this, menu_selector(UILevelDownDlg::onMenuOkClicked), &m_ok);
+  if (m_menu) addTouchTarget(m_menu);
 }
 
 void UILevelDownDlg::onMenuOkClicked(zge::Ref*) {

@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Menu.h"
 #include "platform/engine/Sprite.h"
+#include "shop/LevelDialogKit.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_myclass/GraySprite.h"
 #include "zv_myclass/MyMenuItem.h"
@@ -19,22 +20,9 @@
 ShownCount UILevelPochanDlg::isShowed;
 
 namespace {
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "UILevelPochanDlg",
-        [](const DialogArgs& a) -> zge::Node* {
-          auto* r = dynamic_cast<tagPCLevelReusltObj*>(a.record);
-          if (!r) return nullptr;
-          UILevelPochanDlg* d = UILevelPochanDlg::create();
-          if (d) d->showDlg(*r);
-          return d;
-        },
-        [] { return static_cast<bool>(UILevelPochanDlg::isShowed); });
-  }
-} g_registration;
+const leveldlg::RecordRegistration<UILevelPochanDlg, &UILevelPochanDlg::showDlg> g_registration("UILevelPochanDlg");
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 }  // namespace
 
 UILevelPochanDlg* UILevelPochanDlg::create() { return zge::createAndInit<UILevelPochanDlg>(); }
@@ -55,36 +43,15 @@ void UILevelPochanDlg::showDlg(const tagPCLevelReusltObj& record) {
 }
 
 void UILevelPochanDlg::buildScene() {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  m_mainLayer = zge::Layer::create();
-  m_mainLayer->setVisible(false);
-  addChild(m_mainLayer, 1);
-  zge::Sprite* title = frameSprite("lm_pc_title.png");
-  title->setPosition(win.width / 2, win.height * 370 / 640);
-  title->setVisible(false);
-  m_mainLayer->addChild(title, 3);
+  m_mainLayer = leveldlg::makeStage(this);
+  zge::Sprite* title = leveldlg::makeTitle(m_mainLayer, "lm_pc_title.png", 370);
   m_title = title;
   makeChairAndFace(m_mainLayer, title, true);
   makeBubble(zge::Color3B(255, 255, 255), true, 10, 170);
-  zge::Scale9Sprite* panel = zge::Scale9Sprite::createWithSpriteFrameName("UILevelPochan_9_bg.png");
-  panel->setContentSize(zge::Size(500, 310));
-  panel->setAnchorPoint(zge::Vec2(0.5f, 1));
-  panel->setPosition(win.width / 2, win.height * 355 / 640);
-  panel->setVisible(false);
-  m_mainLayer->addChild(panel, 1);
+  zge::Scale9Sprite* panel = leveldlg::makePanel(m_mainLayer, "UILevelPochan_9_bg.png");
   m_panel = panel;
   const zge::Size ps = panel->getContentSize();
-  zge::Node* content = zge::Node::create();
-  content->setContentSize(zge::Size(470, 140));
-  content->setAnchorPoint(zge::Vec2(0.5f, 0.5f));
-  content->ignoreAnchorPointForPosition(false);
-  content->setPosition(ps.width / 2, ps.height / 2 + 20);
-  panel->addChild(content, 2);
-  if (zge::Scale9Sprite* back = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDown_9_bg02.png")) {
-    back->setContentSize(zge::Size(470, 140));
-    back->setPosition(235, 70);
-    content->addChild(back);
-  }
+  zge::Node* content = leveldlg::makeContentBox(panel, "UILevelDown_9_bg02.png");
   if (zge::Sprite* icon = frameSprite("UILevelPochan_icon.png")) {
     icon->setPosition(80, 70);
     content->addChild(icon, 1);
@@ -113,17 +80,8 @@ void UILevelPochanDlg::buildScene() {
     hint->setPosition(ps.width / 2, 80);
     panel->addChild(hint, 2);
   }
-  m_ok = MyMenuItem::createMyMenuItem("UILevelDown_btn_know.png", "UILevelDown_btn_know.png", this,
-                                      menu_selector(UILevelPochanDlg::onMenuOkClicked));
-  if (m_ok) {
-    m_ok->setName("ok");
-    m_menu = zge::Menu::createWithItem(m_ok);
-    m_menu->setContentSize(ps);
-    m_menu->setPosition(0, 0);
-    m_ok->setPosition(ps.width / 2, 10 + m_ok->getContentSize().height / 2);
-    panel->addChild(m_menu, 3);
-    addTouchTarget(m_menu);
-  }
+  m_menu = leveldlg::makeOkMenu(panel, this, menu_selector(UILevelPochanDlg::onMenuOkClicked), &m_ok);
+  if (m_menu) addTouchTarget(m_menu);
 }
 
 void UILevelPochanDlg::onMenuOkClicked(zge::Ref*) {

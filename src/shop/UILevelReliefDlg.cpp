@@ -20,6 +20,7 @@
 #include "platform/engine/NotificationCenter.h"
 #include "platform/engine/Sprite.h"
 #include "platform/engine/Storage.h"
+#include "shop/LevelDialogKit.h"
 #include "platform/java/JavaPart.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_dialog/ModelDialog.h"
@@ -50,7 +51,7 @@ struct Registration {
   }
 } g_registration;
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 
 int perDay() { return g_GlobalUnits.m_lReliefPerDay; }
 
@@ -155,22 +156,9 @@ bool UILevelReliefDlg::showDlg(tagGetCZinfoResultObj* record) {
 
 void UILevelReliefDlg::setContentView() {
   const zge::Size win = zge::Director::getInstance()->getWinSize();
-  m_mainLayer = zge::Layer::create();
-  m_mainLayer->setVisible(false);
-  addChild(m_mainLayer, 1);
-  m_rays = zge::Node::create();
-  m_rays->setPosition(win.width / 2, win.height * 440 / 640);
-  m_rays->setVisible(false);
-  for (int i = 1; i <= 6; ++i)
-    if (zge::Sprite* ray = frameSprite("lm_light.png")) {
-      ray->setRotation(30.0f * i);
-      m_rays->addChild(ray);
-    }
-  m_mainLayer->addChild(m_rays, 0);
-  zge::Sprite* title = frameSprite("UIPochan_title.png");
-  title->setPosition(win.width / 2, win.height * 390 / 640);
-  title->setVisible(false);
-  m_mainLayer->addChild(title, 3);
+  m_mainLayer = leveldlg::makeStage(this);
+  m_rays = leveldlg::makeRays(m_mainLayer);
+  zge::Sprite* title = leveldlg::makeTitle(m_mainLayer, "UIPochan_title.png", 390);
   m_title = title;
   makeChairAndFace(m_mainLayer, title, false);
   makeBubble(zge::Color3B(121, 35, 1), false, 15, 170);

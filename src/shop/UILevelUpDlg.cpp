@@ -16,6 +16,7 @@
 #include "platform/engine/NotificationCenter.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Sprite.h"
+#include "shop/LevelDialogKit.h"
 #include "core/EntityMgr.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_dialog/ModelDialog.h"
@@ -26,25 +27,12 @@
 ShownCount UILevelUpDlg::isShowed;
 
 namespace {
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "UILevelUpDlg",
-        [](const DialogArgs& a) -> zge::Node* {
-          auto* r = dynamic_cast<tagPCLevelReusltObj*>(a.record);
-          if (!r) return nullptr;
-          UILevelUpDlg* d = UILevelUpDlg::create();
-          if (d) d->showLevelUpDlg(*r);
-          return d;
-        },
-        [] { return static_cast<bool>(UILevelUpDlg::isShowed); });
-  }
-} g_registration;
+const leveldlg::RecordRegistration<UILevelUpDlg, &UILevelUpDlg::showLevelUpDlg> g_registration("UILevelUpDlg");
 
 const float kSparkles[11][2] = {{414, 105.5f}, {478, 108.5f}, {529, 101.5f}, {552, 152.5f}, {383, 172.5f}, {323, 199.5f},
                                 {397, 212.5f}, {540, 226.5f}, {599, 197.5f}, {582, 137.5f}, {351, 137.5f}};
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 }  // namespace
 
 UILevelUpDlg::UILevelUpDlg() { ModelDialog::dialogCreated(); }
@@ -141,13 +129,8 @@ void UILevelUpDlg::showLevelUpDlg(const tagPCLevelReusltObj& record) {
 void UILevelUpDlg::buildScene() {
   const zge::Size win = zge::Director::getInstance()->getWinSize();
   const int gender = ownGender();
-  m_mainLayer = zge::Layer::create();
-  m_mainLayer->setVisible(false);
-  addChild(m_mainLayer, 1);
-  zge::Sprite* title = frameSprite("UILevelDlg_upgrade_bg.png");
-  title->setPosition(win.width / 2, win.height * 400 / 640);
-  title->setVisible(false);
-  m_mainLayer->addChild(title, 3);
+  m_mainLayer = leveldlg::makeStage(this);
+  zge::Sprite* title = leveldlg::makeTitle(m_mainLayer, "UILevelDlg_upgrade_bg.png", 400);
   m_title = title;
   makeChairAndFace(m_mainLayer, title, false);
   makeBubble(zge::Color3B(121, 35, 1), false, 10, 170);
@@ -157,68 +140,20 @@ void UILevelUpDlg::buildScene() {
     m_back->setVisible(false);
     m_mainLayer->addChild(m_back, 0);
   }
-  m_rays = zge::Node::create();
-  m_rays->setPosition(win.width / 2, win.height * 440 / 640);
-  m_rays->setVisible(false);
-  for (int i = 1; i <= 6; ++i)
-    if (zge::Sprite* ray = frameSprite("lm_light.png")) {
-      ray->setRotation(30.0f * i);
-      m_rays->addChild(ray);
-    }
-  m_mainLayer->addChild(m_rays, 0);
+  m_rays = leveldlg::makeRays(m_mainLayer);
 
-  zge::Scale9Sprite* panel = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDlg_9_bg01.png");
-  panel->setContentSize(zge::Size(500, 310));
-  panel->setAnchorPoint(zge::Vec2(0.5f, 1));
-  panel->setPosition(win.width / 2, win.height * 355 / 640);
-  panel->setVisible(false);
-  m_mainLayer->addChild(panel, 1);
+  zge::Scale9Sprite* panel = leveldlg::makePanel(m_mainLayer, "UILevelDlg_9_bg01.png");
   m_panel = panel;
   const zge::Size ps = panel->getContentSize();
-  zge::Scale9Sprite* strip = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDllg_9_bg03.png");
+  zge::Scale9Sprite* strip = leveldlg::makeBadgeStrip(panel, "UILevelDllg_9_bg03.png");
   const float sw = ps.width + 10;
-  strip->setContentSize(zge::Size(sw, 70));
-  strip->setPosition(ps.width / 2, ps.height - 10 - 35);
-  panel->addChild(strip, 1);
-  for (int i = 1; i <= 7; ++i) {
-    const std::string name = CGlobalMath::getUserLevel(i, gender);
-    zge::Sprite* b = frameSprite(name.c_str());
-    if (!b) continue;
-    b->setScale(0.5f);
-    b->setColor(zge::Color3B(100, 100, 100));
-    const float x = i <= 5 ? sw * i / 8 - sw / 25 : i == 6 ? sw * 6 / 8 : sw * 7 / 8 + sw / 30;
-    b->setPosition(x, 35);
-    strip->addChild(b);
-    m_badges[i - 1] = b;
-  }
-  zge::Node* content = zge::Node::create();
-  content->setContentSize(zge::Size(470, 140));
-  content->setAnchorPoint(zge::Vec2(0.5f, 0.5f));
-  content->ignoreAnchorPointForPosition(false);
-  content->setPosition(ps.width / 2, ps.height / 2 + 20);
-  panel->addChild(content, 2);
-  if (zge::Scale9Sprite* back = zge::Scale9Sprite::createWithSpriteFrameName("UILevelDlg_9_bg02.png")) {
-    back->setContentSize(zge::Size(470, 140));
-    back->setPosition(235, 70);
-    content->addChild(back);
-  }
+  leveldlg::addBadges(strip, sw, gender, m_badges, frameSprite);
+  zge::Node* content = leveldlg::makeContentBox(panel, "UILevelDlg_9_bg02.png");
   if (zge::Sprite* icon = frameSprite("UILevelDlg_upgrade_icon.png")) {
     icon->setPosition(80, 78);
     content->addChild(icon, 1);
   }
-  zge::Sprite* pre = frameSprite("UILevelDlg_lab_upgrade_pre.png");
-  const std::string labName = getUserLevelLab(ownLevel(), gender);
-  zge::Sprite* lab = frameSprite(labName.c_str());
-  if (pre && lab) {
-    const float w = pre->getContentSize().width + lab->getContentSize().width;
-    pre->setAnchorPoint(zge::Vec2(0, 0));
-    pre->setPosition(80 - w / 2, 15);
-    lab->setAnchorPoint(zge::Vec2(0, 0));
-    lab->setPosition(80 - w / 2 + pre->getContentSize().width, 15);
-    lab->setName("level-label");
-    content->addChild(pre, 1);
-    content->addChild(lab, 1);
-  }
+  leveldlg::addLevelLabel(content, "UILevelDlg_lab_upgrade_pre.png", getUserLevelLab(ownLevel(), gender));
   if (zge::Sprite* line = frameSprite("UILevelDlg_line.png")) {
     line->setPosition(160, 70);
     content->addChild(line, 1);

@@ -14,6 +14,7 @@
 #include "platform/engine/Menu.h"
 #include "platform/engine/Sprite.h"
 #include "platform/java/JavaPart.h"
+#include "shop/LevelDialogKit.h"
 #include "zv_dialog/LockSceneLayer.h"
 #include "zv_myclass/MyMenuItem.h"
 #include "zv_net/NotifyRecords.h"
@@ -36,7 +37,7 @@ struct Registration {
   }
 } g_registration;
 
-zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using leveldlg::frameSprite;
 
 // Pictures and numbers in one row, left to right from x, at height y; the row's right end.
 float row(zge::Node* parent, float x, float y, std::initializer_list<zge::Node*> parts) {

@@ -1,6 +1,5 @@
 #include "shop/ZVDaoJuBao.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "core/DialogRegistry.h"
@@ -9,6 +8,7 @@
 #include "core/GlobalUnits.h"
 #include "core/UtfConvert.h"
 #include "core/ZV_Music.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/MyMenuItem.h"
@@ -17,26 +17,11 @@
 bool ZVDaoJuBao::isShowed = false;
 
 namespace {
-// A digit atlas, or a plain label when its picture is missing.
-zge::Node* digits(const std::string& text, const char* file, unsigned w, unsigned h) {
-  if (zge::LabelAtlas* a = zge::LabelAtlas::create(text, file, w, h, '0')) return a;
-  return zge::LabelTTF::create(text, "HelveticaNeue-Bold", static_cast<float>(h));
-}
+using shopdlg::digits;
 const char* const kBold = "HelveticaNeue-Bold";
 const zge::Color3B kBrown{136, 36, 4};
 
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "ZVDaoJuBao",
-        [](const DialogArgs&) -> zge::Node* {
-          ZVDaoJuBao* d = ZVDaoJuBao::create();
-          if (d) d->showLayer();
-          return d;
-        },
-        [] { return ZVDaoJuBao::isShowed; });
-  }
-} g_registration;
+const shopdlg::ShowLayerRegistration<ZVDaoJuBao> g_registration("ZVDaoJuBao");
 
 zge::EditBox* nameBox(const char* placeholder) {
   zge::EditBox* b = zge::EditBox::create({260, 48}, zge::Scale9Sprite::createWithSpriteFrame(spriteFrame("zv_shurk_chang.png")));
@@ -103,13 +88,7 @@ int ZVDaoJuBao::checkEntries(const std::string& first, const std::string& second
 
 void ZVDaoJuBao::showLayer() {
   initZVDaoJuBao();
-  m_panel->setScale(0);
-  m_panel->setVisible(true);
-  m_panel->runAction(zge::Sequence::create(zge::ScaleTo::create(0.25f, 1.2f), zge::ScaleTo::create(0.2f, 1.0f)));
-  m_rays->runAction(zge::RepeatForever::create(zge::RotateBy::create(1.0f, 90)));
-  m_shade->setVisible(true);
-  m_shade->setOpacity(0);
-  m_shade->runAction(zge::FadeTo::create(0.8f, 155));
+  shopdlg::popIn(m_panel, m_rays, m_shade);
 }
 
 void ZVDaoJuBao::initZVDaoJuBao() {
@@ -184,11 +163,8 @@ void ZVDaoJuBao::initZVDaoJuBao() {
 }
 
 void ZVDaoJuBao::prompt(int type, const std::string& text) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, type);
-  if (!box) return;
-  if (PromptBox::hasReplaceableText(type)) box->setPromptText(text);
-  addChild(box, 100);
+  PromptBox* box = shopdlg::centredPrompt(type, PromptBox::hasReplaceableText(type) ? &text : nullptr);
+  if (box) addChild(box, 100);
 }
 
 void ZVDaoJuBao::giveGiftOpera(zge::Ref*) {
@@ -200,16 +176,8 @@ void ZVDaoJuBao::giveGiftOpera(zge::Ref*) {
     prompt(type, text);
     return;
   }
-  MsgDispatch* dispatch = EntityMgr::instance()->getDispatch();
-  if (!dispatch || !dispatch->connectLoginServer()) {
-    const zge::Size win = zge::Director::getInstance()->getWinSize();
-    PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, 11);
-    if (box) {
-      box->setPromptText("网络连接服务器失败！");
-      if (zge::Scene* s = zge::Director::getInstance()->getRunningScene()) s->addChild(box, 60);
-    }
-    return;
-  }
+  MsgDispatch* dispatch = shopdlg::connectedDispatch();
+  if (!dispatch) return;
   char gb[255] = {};
   const std::string converted = utf::utf8ToGb(first);
   std::snprintf(gb, sizeof gb, "%s", converted.c_str());
@@ -224,26 +192,14 @@ void ZVDaoJuBao::dismissLayer() {
   if (m_closing) return;
   m_closing = true;
   ZV_Music::playCloseDialog();
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  setKeypadEnabled(false);
-  m_panel->stopAllActions();
-  m_shade->stopAllActions();
-  m_rays->stopAllActions();
-  m_panel->runAction(zge::Sequence::create(zge::ScaleTo::create(0.25f, 1.2f), zge::ScaleTo::create(0.2f, 0),
-                                           zge::Hide::create(), zge::CallFunc::create([this] {
-                                             removeFromParentAndCleanup(true);
-                                           })));
+  shopdlg::popOut(this, m_panel, m_shade, m_rays);
 }
 
-void ZVDaoJuBao::onEnter() {
-  zge::Layer::onEnter();
-  zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, INT_MIN, true);
-}
+void ZVDaoJuBao::onEnter() { shopdlg::enterTakingTouches(this); }
 
 void ZVDaoJuBao::onExit() {
   isShowed = false;
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  zge::Layer::onExit();
+  shopdlg::exitTakingTouches(this);
 }
 
 void ZVDaoJuBao::keyBackClicked() { dismissLayer(); }

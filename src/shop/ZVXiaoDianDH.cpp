@@ -1,6 +1,5 @@
 #include "shop/ZVXiaoDianDH.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "core/DialogRegistry.h"
@@ -8,6 +7,7 @@
 #include "core/GlobalMath.h"
 #include "core/GlobalUnits.h"
 #include "core/ZV_Music.h"
+#include "shop/ShopDialogKit.h"
 #include "zv_dialog/ModelDialog.h"
 #include "zv_dialog/PromptBox.h"
 #include "zv_myclass/MyMenuItem.h"
@@ -19,26 +19,11 @@ namespace {
 const char* const kBold = "HelveticaNeue-Bold";
 const zge::Color3B kBrown{136, 36, 4};
 
-struct Registration {
-  Registration() {
-    DialogRegistry::set(
-        "ZVXiaoDianDH",
-        [](const DialogArgs&) -> zge::Node* {
-          ZVXiaoDianDH* d = ZVXiaoDianDH::create();
-          if (d) d->showLayer();
-          return d;
-        },
-        [] { return ZVXiaoDianDH::isShowed; });
-  }
-} g_registration;
+const shopdlg::ShowLayerRegistration<ZVXiaoDianDH> g_registration("ZVXiaoDianDH");
 
-zge::Sprite* frame(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
+using shopdlg::frame;
 
-// A digit atlas, or a plain label when its picture is missing.
-zge::Node* digits(const std::string& text, const char* file, unsigned w, unsigned h) {
-  if (zge::LabelAtlas* a = zge::LabelAtlas::create(text, file, w, h, '0')) return a;
-  return zge::LabelTTF::create(text, "HelveticaNeue-Bold", static_cast<float>(h));
-}
+using shopdlg::digits;
 
 // Figures followed by a unit picture, as one node centred on its middle.
 zge::Node* figureWithUnit(const std::string& text, const char* atlas, unsigned w, unsigned h, const char* unit) {
@@ -102,13 +87,7 @@ bool ZVXiaoDianDH::goldOnly() {
 
 void ZVXiaoDianDH::showLayer() {
   initZVXiaoDianDH();
-  m_panel->setScale(0);
-  m_panel->setVisible(true);
-  m_panel->runAction(zge::Sequence::create(zge::ScaleTo::create(0.25f, 1.2f), zge::ScaleTo::create(0.2f, 1.0f)));
-  m_light->runAction(zge::RepeatForever::create(zge::RotateBy::create(1.0f, 90)));
-  m_shade->setVisible(true);
-  m_shade->setOpacity(0);
-  m_shade->runAction(zge::FadeTo::create(0.8f, 155));
+  shopdlg::popIn(m_panel, m_light, m_shade);
 }
 
 void ZVXiaoDianDH::initZVXiaoDianDH() {
@@ -328,23 +307,12 @@ void ZVXiaoDianDH::showGetQB(zge::Ref*) { setKind(KIND_QB); }
 void ZVXiaoDianDH::showGetGold(zge::Ref*) { setKind(KIND_GOLD); }
 
 void ZVXiaoDianDH::prompt(int type, const std::string& text) {
-  const zge::Size win = zge::Director::getInstance()->getWinSize();
-  PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, type);
-  if (!box) return;
-  box->setPromptText(text);
-  addChild(box, 100);
+  if (PromptBox* box = shopdlg::centredPrompt(type, &text)) addChild(box, 100);
 }
 
 bool ZVXiaoDianDH::send(int kind, const std::string& text) {
-  MsgDispatch* d = EntityMgr::instance()->getDispatch();
-  if (!d || !d->connectLoginServer()) {
-    const zge::Size win = zge::Director::getInstance()->getWinSize();
-    if (PromptBox* box = PromptBox::PromptBoxWith({win.width / 2, win.height / 2}, 11)) {
-      box->setPromptText("网络连接服务器失败！");
-      if (zge::Scene* s = zge::Director::getInstance()->getRunningScene()) s->addChild(box, 60);
-    }
-    return false;
-  }
+  MsgDispatch* d = shopdlg::connectedDispatch();
+  if (!d) return false;
   dismissLayer();
   d->sendChargePacket(kind, text.c_str());
   ZV_Music::playButtonSound();
@@ -375,26 +343,14 @@ void ZVXiaoDianDH::onCloseOpera(zge::Ref*) { dismissLayer(); }
 void ZVXiaoDianDH::dismissLayer() {
   if (m_closing) return;
   m_closing = true;
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  setKeypadEnabled(false);
-  m_panel->stopAllActions();
-  m_shade->stopAllActions();
-  m_light->stopAllActions();
-  m_panel->runAction(zge::Sequence::create(zge::ScaleTo::create(0.25f, 1.2f), zge::ScaleTo::create(0.2f, 0),
-                                           zge::Hide::create(), zge::CallFunc::create([this] {
-                                             removeFromParentAndCleanup(true);
-                                           })));
+  shopdlg::popOut(this, m_panel, m_shade, m_light);
 }
 
-void ZVXiaoDianDH::onEnter() {
-  zge::Layer::onEnter();
-  zge::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, INT_MIN, true);
-}
+void ZVXiaoDianDH::onEnter() { shopdlg::enterTakingTouches(this); }
 
 void ZVXiaoDianDH::onExit() {
   isShowed = false;
-  zge::Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
-  zge::Layer::onExit();
+  shopdlg::exitTakingTouches(this);
 }
 
 void ZVXiaoDianDH::keyBackClicked() { dismissLayer(); }

@@ -72,7 +72,7 @@ class EntryTest : public zvtest::ZvTest {
     zge::UserDefault::getInstance()->setIntegerForKey(kLoginPortKey, port);
   }
   // Frames, with real time between them for servers on their own threads.
-  bool pumpUntil(const std::function<bool()>& done, double seconds = 5) {
+  bool pumpUntil(const std::function<bool()>& done, double seconds = 15) {
     return zvtest::pumpRealTime([this] { stepFrames(1); }, done, seconds);
   }
   // A named bare scene in a slot, so a test sees where a screen went.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EntryKit.h"
+#include "ServedEntryTest.h"
 #include "support/Driver.h"
 #include "tools/standin/PacketServer.h"
 #include "core/JavaNatives.h"
@@ -19,12 +20,10 @@
 
 namespace {
 
-class LoginScreen : public entry::EntryTest {
+class LoginScreen : public entry::ServedEntryTest {
  protected:
   void SetUp() override {
-    EntryTest::SetUp();
-    markSlot(ScreenRegistry::LobbyScene, "lobby-mark");
-    markSlot(ScreenRegistry::HallScene, "hall-mark");
+    ServedEntryTest::SetUp();
     g_GlobalUnits.m_nlFlagInto = 1;
   }
   // A remembered account: the screen then starts with no request of its own.
@@ -32,21 +31,8 @@ class LoginScreen : public entry::EntryTest {
     zge::UserDefault::getInstance()->setStringForKey(kAccountKey, "someone");
     zge::ProtectedStore::getInstance()->set(kPasswordKey, "pw1234");
   }
-  void TearDown() override {
-    servers.stop();
-    EntryTest::TearDown();
-  }
-  void startServers(const standin::LoginRules& rules = standin::LoginRules()) {
-    standin::Options o;
-    o.loginPort = 0;
-    o.startWeb = false;
-    o.rules = rules;
-    ASSERT_TRUE(servers.start(o));
-    pointLoginAt(servers.loginPort());
-  }
   LoginLayer* screen() { return entry::first<LoginLayer>("LoginLayer"); }
   int spinners() { return static_cast<int>(entry::allOfKind("DoLoginWaitting").size()); }
-  standin::Servers servers;
 };
 
 TEST_F(LoginScreen, AFreshDeviceRegistersAtOnceWithoutAPrompt) {

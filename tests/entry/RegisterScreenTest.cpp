@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "EntryKit.h"
+#include "ServedEntryTest.h"
 #include "support/Driver.h"
 #include "lobby/LoginLayer.h"
 #include "lobby/RegistScene.h"
@@ -71,25 +72,11 @@ TEST(RegistRules, DisplayLength) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(RegistScene::checkLength(c.text), c.length) << c.text;
 }
 
-class RegisterScreen : public entry::EntryTest {
+class RegisterScreen : public entry::ServedEntryTest {
  protected:
   void SetUp() override {
-    EntryTest::SetUp();
-    markSlot(ScreenRegistry::LobbyScene, "lobby-mark");
-    markSlot(ScreenRegistry::HallScene, "hall-mark");
+    ServedEntryTest::SetUp();
     markSlot(ScreenRegistry::LoginScene, "login-mark");
-  }
-  void TearDown() override {
-    servers.stop();
-    EntryTest::TearDown();
-  }
-  void startServers(const standin::LoginRules& rules = standin::LoginRules()) {
-    standin::Options o;
-    o.loginPort = 0;
-    o.startWeb = false;
-    o.rules = rules;
-    ASSERT_TRUE(servers.start(o));
-    pointLoginAt(servers.loginPort());
   }
   RegistScene* screen() { return entry::first<RegistScene>("RegistScene"); }
   void typeAndRegister(const std::string& account, const std::string& password) {
@@ -100,7 +87,6 @@ class RegisterScreen : public entry::EntryTest {
     if (!password.empty()) person.type(zge::Look::name("register-password"), password);
     person.tap(zge::Look::name("register-button"));
   }
-  standin::Servers servers;
 };
 
 TEST_F(RegisterScreen, InputPromptsKeepTheTypedValues) {

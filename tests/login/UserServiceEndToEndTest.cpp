@@ -10,6 +10,7 @@
 #include "platform/engine/Storage.h"
 #include "support/Driver.h"
 #include "support/Fixture.h"
+#include "support/StandinSession.h"
 #include "tools/standin/StandinServers.h"
 #include "zv_net/MsgDispatch.h"
 #include "zv_net/NotifyRecords.h"
@@ -48,13 +49,7 @@ class UserServices : public zvtest::ZvTest {
   void SetUp() override {
     ZvTest::SetUp();
     startClient();
-    standin::Options o;
-    o.loginPort = 0;
-    ASSERT_TRUE(servers.start(o));
-    driver.reset(new zvtest::Driver());
-    driver->release();
-    driver->setLoginServer("127.0.0.1", servers.loginPort());
-    ASSERT_TRUE(driver->fetchConfig());
+    ASSERT_TRUE(zvtest::startStandinDriver(servers, driver));
     answers.reset(new Answers());
     answers->release();
   }
@@ -64,14 +59,9 @@ class UserServices : public zvtest::ZvTest {
     servers.stop();
     ZvTest::TearDown();
   }
-  // One connection per request, as the screens do it.
   template <typename Done>
   bool request(const RequestBody& r, Done done) {
-    MsgDispatch* d = EntityMgr::instance()->getDispatch();
-    d->closeCurrentSocket();
-    if (!d->connectLoginServer()) return false;
-    d->sendLoginSocketDate(r.main, r.sub, r.bytes.data(), static_cast<uint16_t>(r.bytes.size()));
-    return driver->pump(done, 5);
+    return zvtest::sendOnFreshSocket(r) && driver->pump(done, 5);
   }
   void setFigures(const std::string& account, int32_t gold, int32_t coupons) {
     standin::Account a;

@@ -10,6 +10,7 @@
 #include "platform/engine/TestKit.h"
 #include "shop/UIGiftDlg.h"
 #include "support/Fixture.h"
+#include "support/StandinSession.h"
 #include "tools/driver/Driver.h"
 #include "tools/standin/StandinServers.h"
 #include "zv_net/MsgDispatch.h"
@@ -48,13 +49,7 @@ class PaymentPath : public zvtest::ZvTest {
   void SetUp() override {
     ZvTest::SetUp();
     startClient();
-    standin::Options o;
-    o.loginPort = 0;
-    ASSERT_TRUE(servers.start(o));
-    driver.reset(new zvtest::Driver());
-    driver->release();
-    driver->setLoginServer("127.0.0.1", servers.loginPort());
-    ASSERT_TRUE(driver->fetchConfig());
+    ASSERT_TRUE(zvtest::startStandinDriver(servers, driver));
     answers.reset(new Answers());
     answers->release();
     host()->setPaymentHandler(servers.login()->paymentOrders());
@@ -68,13 +63,7 @@ class PaymentPath : public zvtest::ZvTest {
     servers.stop();
     ZvTest::TearDown();
   }
-  bool send(const RequestBody& r) {
-    MsgDispatch* d = EntityMgr::instance()->getDispatch();
-    d->closeCurrentSocket();
-    if (!d->connectLoginServer()) return false;
-    d->sendLoginSocketDate(r.main, r.sub, r.bytes.data(), static_cast<uint16_t>(r.bytes.size()));
-    return true;
-  }
+  bool send(const RequestBody& r) { return zvtest::sendOnFreshSocket(r); }
   standin::Account account() {
     standin::Account a;
     servers.accounts().findById(driver->user().dwUserID, a);

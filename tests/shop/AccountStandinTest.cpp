@@ -13,6 +13,7 @@
 #include "shop/ZVXiaoDianDH.h"
 #include "support/Driver.h"
 #include "support/Fixture.h"
+#include "support/StandinSession.h"
 #include "tools/standin/StandinServers.h"
 #include "zv_net/Login.h"
 
@@ -23,18 +24,7 @@ class AccountStandin : public zvtest::ZvTest {
   void SetUp() override {
     ZvTest::SetUp();
     startClient();
-    standin::Options o;
-    o.loginPort = 0;
-    o.startWeb = false;
-    o.stepped = true;
-    ASSERT_TRUE(servers.start(o));
-    driver.reset(new zvtest::Driver([this](const std::string& l) { lines.push_back(l); }));
-    driver->release();
-    driver->setPace(zvtest::Driver::Pace::Stepped, [this](double dt) { servers.step(dt); });
-    driver->setLoginServer("127.0.0.1", servers.loginPort());
-    ASSERT_TRUE(driver->fetchConfig()) << driver->lastError();
-    ASSERT_TRUE(driver->registerAccount("gina", "pw-gina1")) << driver->lastError();
-    ASSERT_TRUE(driver->login("gina", "pw-gina1")) << driver->lastError();
+    ASSERT_NO_FATAL_FAILURE(zvtest::signInStepped(servers, driver, lines, "gina", "pw-gina1"));
     zge::Director::getInstance()->replaceScene(zge::Scene::create());
     driver->pause(0.1);
   }
@@ -47,6 +37,21 @@ class AccountStandin : public zvtest::ZvTest {
     standin::Account a;
     servers.accounts().findByAccount("gina", a);
     return a;
+  }
+  // The coupons on the account, then a fresh login so the client sees them.
+  void setCoupons(int32_t coupons) {
+    servers.accounts().modify(account().userId, [coupons](standin::Account& a) {
+      a.coupons = coupons;
+      return true;
+    });
+    ASSERT_TRUE(driver->login("gina", "pw-gina1"));
+  }
+  ZVXiaoDianDH* openExchange() {
+    ZVXiaoDianDH* d = ZVXiaoDianDH::create();
+    zge::Director::getInstance()->getRunningScene()->addChild(d, 103);
+    d->showLayer();
+    driver->pause(1);
+    return d;
   }
   SetRoomUserInfoDlg* openProfile() {
     SetRoomUserInfoDlg* d = SetRoomUserInfoDlg::setRoomUserInfoDlgWith();
@@ -111,16 +116,9 @@ TEST_F(AccountStandin, MismatchedNewPasswordsSendNothing) {
 }
 
 TEST_F(AccountStandin, TheGoldExchangeByTouchesConvertsEveryCoupon) {
-  servers.accounts().modify(account().userId, [](standin::Account& a) {
-    a.coupons = 300;
-    return true;
-  });
-  ASSERT_TRUE(driver->login("gina", "pw-gina1"));
+  ASSERT_NO_FATAL_FAILURE(setCoupons(300));
   const int32_t goldBefore = account().gold;
-  ZVXiaoDianDH* d = ZVXiaoDianDH::create();
-  zge::Director::getInstance()->getRunningScene()->addChild(d, 103);
-  d->showLayer();
-  driver->pause(1);
+  ZVXiaoDianDH* d = openExchange();
   ASSERT_TRUE(zge::tapNode(zge::findByFrame("ro_hjb.png")));
   EXPECT_EQ(ZVXiaoDianDH::KIND_GOLD, d->currentKind());
   ASSERT_TRUE(zge::tapNode(zge::findByFrame("ro_ljdh.png", d->goldPage())));
@@ -131,29 +129,15 @@ TEST_F(AccountStandin, TheGoldExchangeByTouchesConvertsEveryCoupon) {
 }
 
 TEST_F(AccountStandin, ZeroCouponsOnTheGoldPageSayNothingToExchange) {
-  servers.accounts().modify(account().userId, [](standin::Account& a) {
-    a.coupons = 0;
-    return true;
-  });
-  ASSERT_TRUE(driver->login("gina", "pw-gina1"));
-  ZVXiaoDianDH* d = ZVXiaoDianDH::create();
-  zge::Director::getInstance()->getRunningScene()->addChild(d, 103);
-  d->showLayer();
-  driver->pause(1);
+  ASSERT_NO_FATAL_FAILURE(setCoupons(0));
+  ZVXiaoDianDH* d = openExchange();
   zge::tapNode(zge::findByFrame("ro_hjb.png"));
   EXPECT_EQ("您现在的礼券为0，不足以兑换金币", d->hintLabel()->getString());
 }
 
 TEST_F(AccountStandin, ATenDigitPhoneNumberIsRefused) {
-  servers.accounts().modify(account().userId, [](standin::Account& a) {
-    a.coupons = 300;
-    return true;
-  });
-  ASSERT_TRUE(driver->login("gina", "pw-gina1"));
-  ZVXiaoDianDH* d = ZVXiaoDianDH::create();
-  zge::Director::getInstance()->getRunningScene()->addChild(d, 103);
-  d->showLayer();
-  driver->pause(1);
+  ASSERT_NO_FATAL_FAILURE(setCoupons(300));
+  ZVXiaoDianDH* d = openExchange();
   ASSERT_NE(nullptr, d->firstBox());
   zge::typeInto(d->firstBox(), "1380000000");
   zge::typeInto(d->secondBox(), "1380000000");

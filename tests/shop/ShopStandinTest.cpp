@@ -17,6 +17,7 @@
 #include "zv_dialog/ModelDialog.h"
 #include "zv_myclass/ImageButton.h"
 #include "support/Fixture.h"
+#include "support/StandinSession.h"
 #include "tools/standin/StandinServers.h"
 #include "zv_net/MsgDispatch.h"
 
@@ -28,18 +29,7 @@ class ShopStandin : public zvtest::ZvTest {
     ZvTest::SetUp();
     startClient();
     RechargeLayer::resetCaches();
-    standin::Options o;
-    o.loginPort = 0;
-    o.startWeb = false;
-    o.stepped = true;
-    ASSERT_TRUE(servers.start(o));
-    driver.reset(new zvtest::Driver([this](const std::string& l) { lines.push_back(l); }));
-    driver->release();
-    driver->setPace(zvtest::Driver::Pace::Stepped, [this](double dt) { servers.step(dt); });
-    driver->setLoginServer("127.0.0.1", servers.loginPort());
-    ASSERT_TRUE(driver->fetchConfig()) << driver->lastError();
-    ASSERT_TRUE(driver->registerAccount("erin", "pw-erin")) << driver->lastError();
-    ASSERT_TRUE(driver->login("erin", "pw-erin")) << driver->lastError();
+    ASSERT_NO_FATAL_FAILURE(zvtest::signInStepped(servers, driver, lines, "erin", "pw-erin"));
     sSDKName = "0";
     is_SDK_Pay = 0;
     is_SMS_Fenfa = 0;

@@ -10,6 +10,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/TestKit.h"
 #include "support/Fixture.h"
+#include "support/TableBelow.h"
 
 namespace extras {
 
@@ -23,31 +24,13 @@ class LeaveCounter : public BaseObject {
   int count = 0;
 };
 
-// The table beneath: takes every touch that is left for it.
-class TableBelow : public zge::Layer {
- public:
-  static TableBelow* create() { return zge::createAndInit<TableBelow>(); }
-  bool init() override {
-    if (!zge::Layer::init()) return false;
-    setTouchMode(zge::TouchMode::OneByOne);
-    setTouchEnabled(true);
-    return true;
-  }
-  bool ccTouchBegan(zge::Touch*, zge::Event*) override {
-    ++touches;
-    return true;
-  }
-  int touches = 0;
-};
+using TableBelow = zvtest::TableBelow;
 
 class ExtrasTest : public zvtest::ZvTest {
  protected:
   void SetUp() override {
     ZvTest::SetUp();
-    zge::Director* d = zge::Director::getInstance();
-    d->setAnimationInterval(1.0 / 35);
-    scene = zge::Scene::create();
-    d->runWithScene(scene);
+    scene = zvtest::runTableScene();
     stepFrames(1);
     below = TableBelow::create();
     ASSERT_NE(below, nullptr);

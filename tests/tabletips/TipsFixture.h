@@ -18,27 +18,14 @@
 #include "platform/engine/TestKit.h"
 #include "rewards/TaskDialog.h"
 #include "support/Fixture.h"
+#include "support/TableBelow.h"
 #include "table/FrameTask.h"
 #include "table/FrameTaskItem.h"
 #include "table/GameGFMessageDeal.h"
 
 namespace tabletips {
 
-class TableBelow : public zge::Layer {
- public:
-  static TableBelow* create() { return zge::createAndInit<TableBelow>(); }
-  bool init() override {
-    if (!zge::Layer::init()) return false;
-    setTouchMode(zge::TouchMode::OneByOne);
-    setTouchEnabled(true);
-    return true;
-  }
-  bool ccTouchBegan(zge::Touch*, zge::Event*) override {
-    ++touches;
-    return true;
-  }
-  int touches = 0;
-};
+using TableBelow = zvtest::TableBelow;
 
 // What the tips ask of the task-complete pop-up.
 class RecordingPopup : public zge::Layer, public ITaskRewardPopup {
@@ -78,10 +65,7 @@ class TipsTest : public zvtest::ZvTest {
     ZvTest::SetUp();
     FrameTask::taskOpenCount = 0;
     FrameTask::s_needRequestActivityData = true;
-    zge::Director* d = zge::Director::getInstance();
-    d->setAnimationInterval(1.0 / 35);
-    scene = zge::Scene::create();
-    d->runWithScene(scene);
+    scene = zvtest::runTableScene();
     stepFrames(1);
     below = TableBelow::create();
     scene->addChild(below, 0);

@@ -105,7 +105,7 @@ void Driver::frame() {
       // The web services answer on their own thread, on the real clock: while a request is out,
       // a frame gives them up to 20 ms, so on a busy machine the virtual seconds of a wait do not
       // run out before a reply can come.
-      if (auto* web = dynamic_cast<zge::CurlHttpClient*>(zge::HttpClient::getInstance())) {
+      if (auto* web = dynamic_cast<zge::CurlHttpClient*>(zge::HttpClient::existing())) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         while (web->inFlight() > 0 && std::chrono::steady_clock::now() < until)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
