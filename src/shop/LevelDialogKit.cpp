@@ -1,9 +1,22 @@
 #include "shop/LevelDialogKit.h"
 
+#include <cstring>
+
 #include "zv_myclass/GraySprite.h"
 #include "zv_myclass/MyMenuItem.h"
 
 namespace leveldlg {
+
+void copyLevelResult(tagPCLevelReusltObj& to, const tagPCLevelReusltObj& from) {
+  to.result = from.result;
+  to.value4 = from.value4;
+  to.kind = from.kind;
+  std::memcpy(to.text, from.text, sizeof to.text);
+  to.text[sizeof to.text - 1] = 0;
+  to.value140 = from.value140;
+  to.value144 = from.value144;
+  to.value148 = from.value148;
+}
 
 zge::Sprite* frameSprite(const char* name) { return zge::Sprite::createWithSpriteFrame(spriteFrame(name)); }
 

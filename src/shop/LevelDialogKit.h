@@ -33,6 +33,10 @@ struct RecordRegistration {
 };
 
 // A sprite on the named frame of the loaded atlases.
+// The record's figures copied field by field (a record is reference-counted: never assigned whole);
+// the text stays terminated.
+void copyLevelResult(tagPCLevelReusltObj& to, const tagPCLevelReusltObj& from);
+
 zge::Sprite* frameSprite(const char* name);
 
 // A badge drawn grey, on the named frame.

@@ -59,14 +59,7 @@ std::string UILevelDownDlg::getUserLevelLab(int level, int gender) {
 }
 
 void UILevelDownDlg::showDlg(const tagPCLevelReusltObj& record) {
-  m_record.result = record.result;
-  m_record.value4 = record.value4;
-  m_record.kind = record.kind;
-  std::memcpy(m_record.text, record.text, sizeof m_record.text);
-  m_record.text[sizeof m_record.text - 1] = 0;
-  m_record.value140 = record.value140;
-  m_record.value144 = record.value144;
-  m_record.value148 = record.value148;
+  leveldlg::copyLevelResult(m_record, record);
   ZV_Music::pauseBGM();
   m_musicPaused = true;
   ZV_Music::playJiangjiSound(ownGender());

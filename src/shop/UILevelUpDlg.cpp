@@ -78,14 +78,7 @@ std::string UILevelUpDlg::getUserLevelLab(int level, int gender) {
 
 void UILevelUpDlg::showLevelUpDlg(const tagPCLevelReusltObj& record) {
   // A copy of the fields: the poster's record is gone once its notification returns.
-  m_record.result = record.result;
-  m_record.value4 = record.value4;
-  m_record.kind = record.kind;
-  std::memcpy(m_record.text, record.text, sizeof m_record.text);
-  m_record.text[sizeof m_record.text - 1] = 0;
-  m_record.value140 = record.value140;
-  m_record.value144 = record.value144;
-  m_record.value148 = record.value148;
+  leveldlg::copyLevelResult(m_record, record);
   takeShownFlagNow();
   scheduleOnce(schedule_selector(UILevelUpDlg::playShengJiSound), 1.0f);
   fillFromTable(m_record, RoomFrame::s_beforeLevel);

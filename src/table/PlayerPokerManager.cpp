@@ -26,6 +26,16 @@ using zge::Vec2;
 
 namespace {
 
+// A caption that fades in where it is put, stays `hold` seconds and fades out.
+void flashCaption(zge::Sprite* caption, zge::Vec2 at, float hold) {
+  caption->stopAllActions();
+  caption->setPosition(at);
+  caption->setOpacity(0);
+  caption->setVisible(true);
+  caption->runAction(zge::Sequence::create(zge::FadeIn::create(0.25f), zge::DelayTime::create(hold),
+                                           zge::FadeOut::create(0.25f), zge::Hide::create()));
+}
+
 // ---- the layer's choices, in one place ----
 // Played cards and piles are drawn at this scale (k).
 constexpr float kPlayedScale = 0.45f;
@@ -1568,14 +1578,7 @@ void PlayerPokerManager::checkScoreCard() {
   using namespace zge;
   if (!m_pSceneData || !m_bPointViewAllowed || m_bPointViewOpen) return;
   const float stay = 2.5f;
-  auto flash = [](Sprite* caption, Vec2 at) {
-    caption->stopAllActions();
-    caption->setPosition(at);
-    caption->setOpacity(0);
-    caption->setVisible(true);
-    caption->runAction(Sequence::create(FadeIn::create(0.25f), DelayTime::create(2.25f), FadeOut::create(0.25f),
-                                        Hide::create()));
-  };
+  auto flash = [](zge::Sprite* caption, zge::Vec2 at) { flashCaption(caption, at, 2.25f); };
   const float step = m_fSpacing * kPlayedScale;
   bool any = false;
   if (m_iScorePokersCount > 0) {
@@ -1660,14 +1663,7 @@ void PlayerPokerManager::gameEndZhanPai() {
                                  playParticle(m_pEndBurst[0], Vec2(0.5f * m_w, 0.85f * m_h));
                                })));
 
-  auto flash = [](Sprite* caption, Vec2 at) {
-    caption->stopAllActions();
-    caption->setPosition(at);
-    caption->setOpacity(0);
-    caption->setVisible(true);
-    caption->runAction(Sequence::create(FadeIn::create(0.25f), DelayTime::create(0.6f), FadeOut::create(0.25f),
-                                        Hide::create()));
-  };
+  auto flash = [](zge::Sprite* caption, zge::Vec2 at) { flashCaption(caption, at, 0.6f); };
   const float step = m_fSpacing * kPlayedScale;
   // The point pile fans out and drifts away.
   int pile = m_iScorePokersCount;
