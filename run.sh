@@ -96,7 +96,7 @@ run_fuzzers() {
   FUZZ_ENV+=(ZV_KEYSTORE_DIR="$keys")
   # The build must stop at the first report: a target with a known fault has to fail.
   local probe="$dir/fuzz/selfcheck_halts"
-  if env "${FUZZ_ENV[@]}" "$probe" -runs=100 >"$LOGS/fuzz-selfcheck.log" 2>&1 ||
+  if env "${FUZZ_ENV[@]}" "$probe" -runs=100 -artifact_prefix="$LOGS/selfcheck-" >"$LOGS/fuzz-selfcheck.log" 2>&1 ||
     ! grep -qE "$REPORT" "$LOGS/fuzz-selfcheck.log"; then
     echo "the fuzz build does not stop on a sanitizer report (see $LOGS/fuzz-selfcheck.log)"
     return 1
